@@ -1,0 +1,40 @@
+#pragma once
+// Selects a page call's command by its exact name and runs it: the few
+// synchronous commands on the main thread at once, every other one as a task.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app.h"
+#include "command_args.h"
+#include "reply.h"
+
+namespace pelkin {
+
+struct Invocation {
+  std::string command;
+  CommandArgs args;
+  std::string window;  // label of the calling window
+};
+
+enum class RunOn {
+  main_thread,  // short commands, answered inside the dispatcher
+  task,         // run on a worker; the returned outcome is the answer
+  deferred,     // started on a worker; answers through the Reply when its work ends
+};
+
+struct Command {
+  std::string_view name;
+  RunOn run;
+  std::function<Outcome(App&, const Invocation&)> body;              // main_thread and task
+  std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
+};
+
+// Every command of the program, in one table.
+const std::vector<Command>& command_table();
+
+// Handles a call of one of the table's commands and returns true; returns
+// false, leaving `reply` unanswered, for any other name.
+bool invoke_handler(App& app, Invocation invocation, const Reply& reply);
+
+}  // namespace pelkin

@@ -1,0 +1,104 @@
+#include "runtime.h"
+
+#include "fatal.h"
+
+namespace pelkin {
+
+namespace {
+constexpr std::size_t kMaxWorkers = 512;
+}
+
+Runtime::Runtime(const Clock& clock) : clock_(clock) {
+  timer_thread_ = std::thread([this] { timer_loop(); });
+}
+
+Runtime::~Runtime() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  timers_changed_.notify_all();
+  timer_thread_.join();
+  for (auto& w : workers_) w.join();
+}
+
+void Runtime::spawn(Task task) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  queue_.push_back(std::move(task));
+  if (idle_ < queue_.size() && workers_.size() < kMaxWorkers) {
+    workers_.emplace_back([this] { worker_loop(); });
+  } else {
+    work_ready_.notify_one();
+  }
+}
+
+void Runtime::worker_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    --idle_;
+    if (queue_.empty()) return;  // stopping
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    run_guarded(task);
+    lock.lock();
+  }
+}
+
+Runtime::TimerId Runtime::after(std::chrono::milliseconds delay, Task task) {
+  std::lock_guard lock(mutex_);
+  TimerId id = next_timer_++;
+  timers_.emplace(clock_.now() + delay, std::make_pair(id, std::move(task)));
+  timers_changed_.notify_all();
+  return id;
+}
+
+bool Runtime::cancel(TimerId id) {
+  std::lock_guard lock(mutex_);
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->second.first == id) {
+      timers_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Runtime::clock_moved() {
+  std::lock_guard lock(mutex_);
+  timers_changed_.notify_all();
+}
+
+std::size_t Runtime::worker_count() const {
+  std::lock_guard lock(mutex_);
+  return workers_.size();
+}
+
+void Runtime::timer_loop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (timers_.empty()) {
+      timers_changed_.wait(lock);
+      continue;
+    }
+    auto now = clock_.now();
+    auto first = timers_.begin();
+    if (first->first <= now) {
+      Task task = std::move(first->second.second);
+      timers_.erase(first);
+      lock.unlock();
+      spawn(std::move(task));
+      lock.lock();
+      continue;
+    }
+    // Waits in real time for what the clock says is left; a test clock that
+    // jumps ahead wakes us through clock_moved().
+    timers_changed_.wait_for(lock, first->first - now);
+  }
+}
+
+}  // namespace pelkin

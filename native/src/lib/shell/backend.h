@@ -1,0 +1,31 @@
+#pragma once
+// Creating a shell back end and running its event loop.
+#include <functional>
+#include <memory>
+
+#include "../../config/compiled_context.h"
+#include "../event_hub.h"
+#include "../page_calls.h"
+#include "../reply.h"
+#include "shell.h"
+
+namespace pelkin {
+
+class ShellBackend : public Shell {
+ public:
+  // Creates the configured windows, runs `on_ready` once on the main thread
+  // when the loop starts, and runs the loop until exit; returns the exit status.
+  virtual int run(std::function<void()> on_ready) = 0;
+};
+
+struct ShellOptions {
+  bool automation = false;  // let WebKit's WebDriver drive the windows
+};
+
+using PageCallSink = std::function<void(PageCall, const Reply&)>;
+
+// The GTK + WebKitGTK back end; an error text when no display can be opened.
+Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& context, EventHub& events,
+                                                     ShellOptions options, PageCallSink on_call);
+
+}  // namespace pelkin

@@ -1,0 +1,284 @@
+#include "gtk_shell.h"
+
+#include <libnotify/notify.h>
+#include <openssl/rand.h>
+
+#include "../../fatal.h"
+#include "bridge_script.h"
+#include "main_thread.h"
+
+namespace pelkin {
+
+namespace {
+
+std::string random_key() {
+  unsigned char bytes[24];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) fatal("no random bytes for the invoke key");
+  static const char* hex = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) key += hex[b >> 4], key += hex[b & 15];
+  return key;
+}
+
+std::string envelope(const Outcome& outcome) {
+  if (outcome) return to_text(Json{{"ok", true}, {"value", *outcome}});
+  return to_text(Json{{"ok", false}, {"error", outcome.error()}});
+}
+
+std::string user_dir(const char* base) {
+  g_autofree char* dir = g_build_filename(base, "pelkin", nullptr);
+  return dir;
+}
+
+}  // namespace
+
+GtkShell::GtkShell(const CompiledContext& context, EventHub& events, ShellOptions options, PageCallSink on_call)
+    : context_(context), events_(events), options_(options), on_call_(std::move(on_call)), invoke_key_(random_key()) {
+  // One persistent context for both windows: local storage is shared and kept.
+  std::string data = user_dir(g_get_user_data_dir()), cache = user_dir(g_get_user_cache_dir());
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  web_context_ = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
+  WebKitWebContext* ctx = web_context_.get();
+  webkit_web_context_register_uri_scheme(ctx, "pelkin", serve, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(ctx), "pelkin");
+
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(ctx, TRUE);
+    g_signal_connect(ctx, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session,
+                                                              gpointer self) {
+      WebKitApplicationInfo* info = webkit_application_info_new();
+      webkit_application_info_set_name(info, "pelkin");
+      webkit_application_info_set_version(info, 0, 4, 0);
+      webkit_automation_session_set_application_info(session, info);
+      webkit_application_info_unref(info);
+      g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) {
+        auto* shell = static_cast<GtkShell*>(self);
+        for (const char* label : {"login", "main"}) {
+          auto it = shell->windows_.find(label);
+          if (it != shell->windows_.end()) return it->second->view();
+        }
+        return static_cast<WebKitWebView*>(nullptr);
+      }), self);
+    }), this);
+  }
+  create_windows();
+}
+
+GtkShell::~GtkShell() {
+  auto windows = std::move(windows_);  // destroying them must not reach back into the map
+  windows.clear();
+}
+
+void GtkShell::create_windows() {
+  for (const auto& spec : context_.config.windows) {
+    WebKitWebView* view = create_view(spec.label);
+    auto window = std::make_unique<GtkShellWindow>(*this, spec, view, context_.icon);
+    std::string url = std::string(kOrigin) + "/" + spec.url;
+    webkit_web_view_load_uri(view, url.c_str());
+    if (spec.visible) (void)window->show();
+    windows_.emplace(spec.label, std::move(window));
+  }
+}
+
+WebKitWebView* GtkShell::create_view(const std::string& label) {
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  std::string script = bridge_script(label, context_.config.platform, invoke_key_);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
+                                            "user-content-manager", ucm, "is-controlled-by-automation",
+                                            gboolean(options_.automation), nullptr));
+  g_object_unref(ucm);  // the view holds it
+
+  auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});
+  g_signal_connect(ucm, "script-message-with-reply-received::pelkin",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer data) {
+                     auto* b = static_cast<ViewBinding*>(data);
+                     run_on_main_guarded([&] { b->shell->page_message(b->label, b->view, message, reply); });
+                     return TRUE;
+                   }),
+                   &binding);
+  // A page that loads again has dropped its listeners.
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto* b = static_cast<ViewBinding*>(data);
+                     if (event == WEBKIT_LOAD_COMMITTED) b->shell->events_.forget_window(b->label);
+                   }),
+                   &binding);
+
+  // The page (or WebDriver) closing itself ends its window.
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer) {
+    if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(v)); GTK_IS_WINDOW(top)) gtk_widget_destroy(top);
+  }), nullptr);
+  return view;
+}
+
+void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCValue* message,
+                            WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_ref(reply);
+  GObjectPtr<JSCContext> js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(message));
+  Reply answer([reply, js](Outcome outcome) {
+    std::string text = envelope(outcome);
+    auto send = [reply, js, text] {
+      JSCValue* value = jsc_value_new_from_json(js.get(), text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+    };
+    if (on_main_thread()) send();
+    else post_to_main(send);
+  });
+
+  g_autofree char* text = jsc_value_to_json(message, 0);
+  auto parsed = parse_json(text ? text : "");
+  if (!parsed || !parsed->is_object() || !(*parsed)["key"].is_string() || !(*parsed)["cmd"].is_string() ||
+      (*parsed)["key"].get<std::string>() != invoke_key_) {
+    answer(fail("invalid invoke key"));
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string page = uri ? uri : "";
+  PageCall call;
+  call.window = label;
+  call.command = (*parsed)["cmd"].get<std::string>();
+  call.args = (*parsed).contains("args") ? (*parsed)["args"] : Json::object();
+  call.local_origin = page.starts_with(std::string(kOrigin) + "/");
+  on_call_(std::move(call), answer);
+}
+
+void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  run_on_main_guarded([&] {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    ServedAsset asset = serve_asset(*shell->context_.assets, path ? path : "");
+    GBytes* bytes = g_bytes_new(asset.bytes.data(), asset.bytes.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(asset.bytes.size()));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, asset.content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  });
+}
+
+int GtkShell::run(std::function<void()> on_ready) {
+  running_ = true;
+  post_to_main(std::move(on_ready));
+  gtk_main();
+  running_ = false;
+  return exit_status_;
+}
+
+Window* GtkShell::window(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void GtkShell::run_on_main(const std::function<void()>& work) { run_on_main_and_wait(work); }
+
+void GtkShell::emit(std::string_view event, const Json& payload) { emit_to({}, event, payload); }
+
+void GtkShell::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  post_to_main([this, label = std::string(label), event = std::string(event), payload] {
+    deliver(label, event, payload);
+  });
+}
+
+void GtkShell::deliver(std::string_view window, std::string_view event, const Json& payload) {
+  std::string text = to_text(payload);
+  for (const auto& listener : events_.listeners(event, window)) {
+    auto it = windows_.find(listener.window);
+    if (it == windows_.end()) continue;
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "id", "d", double(listener.id));
+    g_variant_dict_insert(&args, "event", "s", listener.event.c_str());
+    g_variant_dict_insert(&args, "payload", "s", text.c_str());
+    // Data travels as arguments; no script text is built from it.
+    webkit_web_view_call_async_javascript_function(
+        it->second->view(), "window.__PELKIN_SHELL__.deliver(id, event, payload);", -1, g_variant_dict_end(&args),
+        nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer) {
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value) g_object_unref(value);
+          if (error) g_error_free(error);
+        },
+        nullptr);
+  }
+}
+
+Status GtkShell::notify(const std::string& title, const std::string& body) {
+  Status status = done();
+  run_on_main_and_wait([&] {
+    if (!notify_is_initted() && !notify_init("Pelkin")) {
+      status = fail("notification service unavailable");
+      return;
+    }
+    // Notification servers read markup in the body.
+    g_autofree char* escaped = g_markup_escape_text(body.c_str(), -1);
+    NotifyNotification* n = notify_notification_new(title.c_str(), escaped, nullptr);
+    GError* error = nullptr;
+    if (!notify_notification_show(n, &error)) {
+      status = fail(error ? error->message : "notification not shown");
+      if (error) g_error_free(error);
+    }
+    g_object_unref(n);
+  });
+  return status;
+}
+
+void GtkShell::exit(int status) {
+  post_to_main([this, status] {
+    exit_status_ = status;
+    if (running_) gtk_main_quit();
+  });
+}
+
+void GtkShell::on_close_requested(std::function<void(Window&, CloseRequest&)> handler) {
+  close_handler_ = std::move(handler);
+}
+
+bool GtkShell::close_requested(GtkShellWindow& window) {
+  CloseRequest request;
+  if (close_handler_) close_handler_(window, request);
+  return request.prevented;
+}
+
+void GtkShell::window_destroyed(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  auto window = std::move(it->second);
+  windows_.erase(it);
+  events_.forget_window(label);
+  if (windows_.empty()) exit(0);
+}
+
+void GtkShell::window_resized(GtkShellWindow& window, int width, int height) {
+  deliver(window.label(), "shell:resized", Json{{"width", width}, {"height", height}});
+}
+
+Status GtkShell::register_shortcut(const std::string&, std::function<void(ShortcutState)>) {
+  return fail("global shortcuts are not available");
+}
+
+Status GtkShell::create_tray(const TraySpec&, std::function<void(const TrayIconEvent&)>,
+                             std::function<void(const std::string&)>) {
+  return fail("no tray");
+}
+
+Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& context, EventHub& events,
+                                                     ShellOptions options, PageCallSink on_call) {
+  g_set_prgname("pelkin");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  return std::unique_ptr<ShellBackend>(new GtkShell(context, events, options, std::move(on_call)));
+}
+
+}  // namespace pelkin

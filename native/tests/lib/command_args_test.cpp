@@ -1,0 +1,74 @@
+#include "lib/command_args.h"
+
+#include <gtest/gtest.h>
+
+namespace pelkin {
+namespace {
+
+struct ArgCase {
+  const char* name;
+  const char* args;
+  const char* expected;  // result as JSON text, or the error text
+};
+
+Result<Json> decode(const CommandArgs& a, std::string_view kind) {
+  if (kind == "text") { auto r = a.text("k"); if (!r) return fail(r.error()); return Json(*r); }
+  if (kind == "number") { auto r = a.number("k"); if (!r) return fail(r.error()); return Json(*r); }
+  if (kind == "value") return a.value("k");
+  auto r = a.optional_text("k");
+  if (!r) return fail(r.error());
+  return *r ? Json(**r) : Json("<absent>");
+}
+
+class ArgumentKinds : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(ArgumentKinds, DecodeOrReject) {
+  const auto& c = GetParam();
+  std::string kind = std::string(c.name).substr(0, std::string(c.name).find('_'));
+  CommandArgs args("cmd", Json::parse(c.args));
+  auto r = decode(args, kind);
+  EXPECT_EQ(r ? to_text(*r) : r.error(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArgumentKinds,
+    ::testing::Values(
+        ArgCase{"text_ok", R"({"k":"a"})", R"("a")"},
+        ArgCase{"text_missing", R"({})", "command cmd missing required key k"},
+        ArgCase{"text_wrong", R"({"k":1})", "invalid args `k` for command `cmd`: invalid type: integer `1`, expected a string"},
+        ArgCase{"text_null", R"({"k":null})", "invalid args `k` for command `cmd`: invalid type: null, expected a string"},
+        ArgCase{"optional_string", R"({"k":"s"})", R"("s")"},
+        ArgCase{"optional_missing", R"({})", R"("<absent>")"},
+        ArgCase{"optional_null", R"({"k":null})", R"("<absent>")"},
+        ArgCase{"optional_wrong", R"({"k":false})", "invalid args `k` for command `cmd`: invalid type: boolean `false`, expected a string"},
+        ArgCase{"number_integer", R"({"k":30})", "30.0"},
+        ArgCase{"number_fraction", R"({"k":1.5})", "1.5"},
+        ArgCase{"number_string", R"({"k":"30"})", "invalid args `k` for command `cmd`: invalid type: string \"30\", expected f64"},
+        ArgCase{"number_missing", R"({"other":1})", "command cmd missing required key k"},
+        ArgCase{"number_null", R"({"k":null})", "invalid args `k` for command `cmd`: invalid type: null, expected f64"},
+        ArgCase{"value_null", R"({"k":null})", "null"},
+        ArgCase{"value_object", R"({"k":{"b":1,"a":2}})", R"({"b":1,"a":2})"},
+        ArgCase{"value_missing", R"({})", "command cmd missing required key k"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Pair {
+  std::string a, b;
+  static Result<Pair> from_json(const Json& v) {
+    Pair p;
+    if (auto s = RecordReader(v, "Pair").required("a", p.a).required("b", p.b).finish(); !s) return fail(s.error());
+    return p;
+  }
+};
+
+TEST(RecordArgument, FirstFailingKeyIsNamed) {
+  CommandArgs args("c", Json::parse(R"({"p":{"a":"x"}})"));
+  auto r = args.record<Pair>("p");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "invalid args `p` for command `c`: missing field `b`");
+  EXPECT_EQ(CommandArgs("c", Json::parse(R"({"p":[1]})")).record<Pair>("p").error(),
+            "invalid args `p` for command `c`: invalid type: sequence, expected struct Pair");
+  EXPECT_EQ(CommandArgs("c", Json::object()).record<Pair>("p").error(), "command c missing required key p");
+}
+
+}  // namespace
+}  // namespace pelkin

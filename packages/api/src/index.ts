@@ -1,0 +1,2 @@
+// The web-service client package.
+export {};
