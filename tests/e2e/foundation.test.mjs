@@ -3,12 +3,13 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, makeHome, repoRoot, waitFor } from '../harness/desktop.mjs';
 
 describe('desktop foundation', () => {
   let app;
+  const home = makeHome();
   before(async () => {
-    app = await launchPelkin();
+    app = await launchPelkin({ home });
     await app.useWindow('login');
     await waitFor('login page', () => app.driver.executeScript('return !!document.querySelector("[data-ready]")'));
   });
@@ -73,5 +74,28 @@ describe('desktop foundation', () => {
         .then(() => shell.invoke('plugin:event|emit', { event: 'probe', payload: { a: [1, "<b>"] } }));
     `);
     assert.deepEqual(got, { event: 'probe', payload: { a: [1, '<b>'] } });
+  });
+});
+
+describe('local storage', () => {
+  it('is shared by both windows and survives a restart', async () => {
+    const home = makeHome();
+    let app = await launchPelkin({ home });
+    try {
+      await app.useWindow('login');
+      await app.driver.executeScript('localStorage.setItem("probe", "kept")');
+      await app.useWindow('main');
+      // Another window's page sees the change once storage has passed it on.
+      await waitFor('the value in main', () => app.driver.executeScript('return localStorage.getItem("probe") === "kept"'));
+    } finally {
+      await app.stop();
+    }
+    app = await launchPelkin({ home });
+    try {
+      await app.useWindow('main');
+      assert.equal(await app.driver.executeScript('return localStorage.getItem("probe")'), 'kept');
+    } finally {
+      await app.stop();
+    }
   });
 });
