@@ -143,8 +143,9 @@ struct TestApp {
   Runtime runtime;
   StateRegistry states;
   EventHub events;
+  MediaFiles media;
   CompiledContext context;
-  App app{shell, runtime, states, events, context};
+  App app{shell, runtime, states, events, media, context};
 };
 
 }  // namespace pelkin::testing
