@@ -7,3 +7,6 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 
 echo "== desktop: start-up, memory, bridge round trip, serving the page"
 dbus-run-session -- node tests/bench/desktop.mjs
+
+echo "== page: what the login window loads, first paint in Chromium"
+node tests/bench/page.mjs

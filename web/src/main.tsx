@@ -1,17 +1,22 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import './styles/theme.css';
+import './styles/layout.css';
+import './components/chat/chat.css';
+import './components/conversations/conversations.css';
+import './styles/pelkin-animations.css';
+import './styles/pelkin-polish.css';
+import './styles/desktop.css';
+import App from './App';
+import { registerServiceWorker } from './lib/pwa';
 
-function App() {
-  return <div className="app-root" data-ready="true" />;
-}
+const root = document.getElementById('root');
+if (!root) throw new Error('找不到根挂载节点 #root，请检查 index.html');
 
-createRoot(document.getElementById('root')!).render(
+createRoot(root).render(
   <StrictMode>
     <App />
   </StrictMode>,
 );
 
-// The bridge modules are fetched only inside the desktop shell, each as its own chunk.
-if (window.__PELKIN_SHELL__) {
-  void Promise.all([import('./lib/shell/core'), import('./lib/shell/event'), import('./lib/shell/window')]);
-}
+registerServiceWorker();

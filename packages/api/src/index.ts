@@ -1,2 +1,5 @@
 // The web-service client package.
-export {};
+export * from './types';
+export * from './http';
+export * from './websocket';
+export * from './client';

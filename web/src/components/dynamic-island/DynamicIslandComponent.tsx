@@ -1,0 +1,4 @@
+// The status-island slot.
+export function DynamicIslandComponent() {
+  return null;
+}

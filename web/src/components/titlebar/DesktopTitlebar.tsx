@@ -1,0 +1,4 @@
+// The title-bar slot of the frameless windows.
+export function DesktopTitlebar() {
+  return null;
+}

@@ -1,0 +1,4 @@
+// The update-banner slot.
+export function UpdateNotification() {
+  return null;
+}
