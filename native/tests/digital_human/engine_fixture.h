@@ -33,6 +33,10 @@ namespace fs = std::filesystem;
 namespace dh = digital_human;
 using namespace std::chrono_literals;
 
+// Debian's interpreter: shims of version managers can take longer than the
+// program's bound on a version probe.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
 inline fs::path stand_in_script() {
   return fs::path(PELKIN_SOURCE_ROOT) / "native/tests/digital_human/fixtures/stand_in_engine.py";
 }
@@ -117,8 +121,8 @@ struct StandInChild {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string script = stand_in_script().string();
-    const char* argv[] = {"python3", script.c_str(), "--port", "0", nullptr};
-    if (::posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) std::abort();
+    const char* argv[] = {kPython, script.c_str(), "--port", "0", nullptr};
+    if (::posix_spawn(&pid, kPython, &actions, nullptr, const_cast<char**>(argv), environ) != 0) std::abort();
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     std::string line;
@@ -157,7 +161,7 @@ inline dh::EngineSite stand_in_site(const fs::path& root) {
   site.source_dir = root / "src";
   site.working_dir = root / "cwd";
   site.home = root / "home";
-  site.path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
+  site.path = fs::path(kPython).parent_path().string();
   fs::create_directories(*site.working_dir);
   fs::create_directories(*site.home);
   fs::create_directories(*site.resource_dir / "digital-human");

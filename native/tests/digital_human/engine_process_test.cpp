@@ -28,8 +28,8 @@ pid_t held_pid(dh::EngineService& service) {
 // An interpreter stand-in that reports `version` and otherwise runs the real python3.
 void fake_python(const fs::path& p, const std::string& version, const std::string& stream = "1") {
   write_file(p,
-             "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version + "' >&" + stream +
-                 "; exit 0; fi\nexec python3 \"$@\"\n",
+             "#!/bin/sh\nif [ \"$1\" = --version ]; then echo '" + version + "' >&" + stream + "; exit 0; fi\nexec " +
+                 std::string(kPython) + " \"$@\"\n",
              fs::perms::owner_all);
 }
 
