@@ -64,6 +64,7 @@ struct Job {
   Reply reply;
 
   void finish(const GenerationFields& f) const {
+    app.media.allow(*f.video_path);  // the page plays it through the media address
     reply(Json{{"video_path", *f.video_path},
                {"duration", f.duration.value_or(0)},
                {"resolution", f.resolution.value_or(output_resolution.value_or(""))},

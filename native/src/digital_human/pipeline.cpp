@@ -61,6 +61,10 @@ struct Poller {
                                                 {"stage", text_at(object, "current_stage")},
                                                 {"message", text_at(object, "message")}});
     if (status != "completed" && status != "failed") return false;
+    if (auto result = object.find("result"); status == "completed" && result != object.end() && result->is_object()) {
+      if (auto video = result->find("video_path"); video != result->end() && video->is_string())
+        app.media.allow(video->get<std::string>());  // the page plays it through the media address
+    }
     app.shell.emit("dh-pipeline-done", Json{{"task_id", task_id},
                                             {"status", status},
                                             {"result", value_at(object, "result")},

@@ -2,6 +2,8 @@
 // the stand-in engine that the program started, on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "digital_human/pipeline.h"
 #include "engine_fixture.h"
 
@@ -278,6 +280,31 @@ TEST_F(Jobs, PollerThatFindsNoEngineSaysSo) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "dh-pipeline-error");
   EXPECT_EQ(to_text(events[0].payload), R"({"task_id":"t1","error":"数字人引擎服务未运行，请先启动引擎"})");
+}
+
+}  // namespace
+}  // namespace pelkin::testing
+
+namespace pelkin::testing {
+namespace {
+
+// Only a completed run's video becomes playable through the media address.
+TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
+  std::string dir = ::testing::TempDir();
+  std::string done_video = dir + "/done.mp4", failed_video = dir + "/failed.mp4";
+  std::ofstream(done_video) << "v";
+  std::ofstream(failed_video) << "v";
+  Json replies = Json::array({Json{{"json", {{"status", "failed"}, {"result", {{"video_path", failed_video}}}}}}});
+  held_->control.script("/pipeline/status", replies);
+  ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
+  ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-done"));
+  EXPECT_FALSE(t.media.resolve(failed_video));
+
+  replies[0]["json"] = {{"status", "completed"}, {"result", {{"video_path", done_video}}}};
+  held_->control.script("/pipeline/status", replies);
+  ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
+  ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == 2; }));
+  EXPECT_TRUE(t.media.resolve(done_video));
 }
 
 }  // namespace
