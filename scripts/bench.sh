@@ -10,3 +10,6 @@ dbus-run-session -- node tests/bench/desktop.mjs
 
 echo "== page: what the login window loads, first paint in Chromium"
 node tests/bench/page.mjs
+
+echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
+build/tests/bench_engine
