@@ -44,7 +44,8 @@ void setup(App& app) {
 }
 
 void register_window_events(App& app) {
-  app.shell.on_close_requested([&app](Window& window, CloseRequest& request) { on_window_event(app, window, request); });
+  app.shell.on_close_requested(
+      [&app](Window& window, CloseRequest& request) { on_window_event(app, window, request); });
 }
 
 }  // namespace pelkin

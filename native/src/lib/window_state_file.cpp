@@ -33,9 +33,14 @@ Result<SavedWindowState> SavedWindowState::from_json(const Json& value) {
 }
 
 Json SavedWindowState::to_json() const {
-  return Json{{"width", width},         {"height", height},       {"x", x},
-              {"y", y},                 {"maximized", maximized}, {"visible", visible},
-              {"decorated", decorated}, {"fullscreen", fullscreen}};
+  return Json{{"width", width},
+              {"height", height},
+              {"x", x},
+              {"y", y},
+              {"maximized", maximized},
+              {"visible", visible},
+              {"decorated", decorated},
+              {"fullscreen", fullscreen}};
 }
 
 std::filesystem::path window_state_path(const std::string& identifier) {

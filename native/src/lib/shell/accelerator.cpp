@@ -18,7 +18,7 @@ std::string lower(std::string text) {
 
 Result<std::string> gtk_accelerator(const std::string& shortcut) {
   static const std::map<std::string, std::string> modifiers = {
-      {"super", "<Super>"}, {"cmd", "<Super>"},   {"command", "<Super>"}, {"shift", "<Shift>"},
+      {"super", "<Super>"},  {"cmd", "<Super>"},       {"command", "<Super>"}, {"shift", "<Shift>"},
       {"ctrl", "<Control>"}, {"control", "<Control>"}, {"alt", "<Alt>"},
   };
   std::vector<std::string> parts;

@@ -56,9 +56,12 @@ struct FileDialogOptions {
 std::string any_case_pattern(const std::string& extension) {
   std::string pattern = "*.";
   for (unsigned char c : extension) {
-    if (std::isalpha(c)) pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
-    else if (c == '*' || c == '?' || c == '[' || c == ']') pattern += std::string("[") + char(c) + "]";
-    else pattern += char(c);
+    if (std::isalpha(c))
+      pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
+    else if (c == '*' || c == '?' || c == '[' || c == ']')
+      pattern += std::string("[") + char(c) + "]";
+    else
+      pattern += char(c);
   }
   return pattern;
 }
@@ -107,7 +110,7 @@ void show_file_dialog(GtkWindow* parent, bool save, const CommandArgs& args, con
     options = std::move(*read);
   }
   bool directory = !save && options.directory.value_or(false);
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog =
@@ -145,17 +148,20 @@ void show_message_dialog(GtkWindow* parent, const CommandArgs& args, const Reply
   auto message = args.text("message");
   if (!message) return reply(std::move(message).take_error());
   std::optional<std::string> title, kind, buttons, ok_label, cancel_label;
-  for (auto [key, out] : {std::pair{"title", &title}, {"kind", &kind}, {"buttons", &buttons},
-                          {"okButtonLabel", &ok_label}, {"cancelButtonLabel", &cancel_label}}) {
+  for (auto [key, out] : {std::pair{"title", &title},
+                          {"kind", &kind},
+                          {"buttons", &buttons},
+                          {"okButtonLabel", &ok_label},
+                          {"cancelButtonLabel", &cancel_label}}) {
     auto value = args.optional_text(key);
     if (!value) return reply(std::move(value).take_error());
     *out = std::move(*value);
   }
   bool with_cancel = buttons == "OkCancel" || cancel_label;
   // The text goes in as plain text, never as markup.
-  GtkWidget* dialog =
-      gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), message_type(kind),
-                             with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", message->c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             message_type(kind), with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
+                                             "%s", message->c_str());
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
   for (auto [response, label] : {std::pair{GTK_RESPONSE_OK, &ok_label}, {GTK_RESPONSE_CANCEL, &cancel_label}}) {
     GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);

@@ -57,7 +57,7 @@ bool notification_plugin(const std::string& command, const PluginCall& call) {
                               ? call.args.raw()["options"]
                               : call.args.raw();
     auto title = options.is_object() && options.contains("title") ? decode_value<std::string>(options["title"])
-                                                                   : Result<std::string>(std::string());
+                                                                  : Result<std::string>(std::string());
     if (!title) return call.reply(std::move(title).take_error()), true;
     std::string body = options.is_object() && options.contains("body") && options["body"].is_string()
                            ? options["body"].get<std::string>()

@@ -135,18 +135,18 @@ class SniTray final : public Tray {
     if (!node_) return fail(bus_error_text(error));
 
     static const GDBusInterfaceVTable vtable = {method_call, get_property, nullptr, {}};
-    item_id_ = g_dbus_connection_register_object(bus_.get(), kItemPath, node_->interfaces[0], &vtable, this,
-                                                 nullptr, &error);
+    item_id_ =
+        g_dbus_connection_register_object(bus_.get(), kItemPath, node_->interfaces[0], &vtable, this, nullptr, &error);
     if (!item_id_) return fail(bus_error_text(error));
-    menu_id_ = g_dbus_connection_register_object(bus_.get(), kMenuPath, node_->interfaces[1], &vtable, this,
-                                                 nullptr, &error);
+    menu_id_ =
+        g_dbus_connection_register_object(bus_.get(), kMenuPath, node_->interfaces[1], &vtable, this, nullptr, &error);
     if (!menu_id_) return fail(bus_error_text(error));
 
     name_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
-    GVariant* owner = g_dbus_connection_call_sync(
-        bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", name_.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-        kBusTimeoutMs, nullptr, &error);
+    GVariant* owner =
+        g_dbus_connection_call_sync(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", name_.c_str(), 4u /* do not queue */),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &error);
     if (!owner) return fail(bus_error_text(error));
     guint32 reply = 0;
     g_variant_get(owner, "(u)", &reply);
@@ -189,8 +189,7 @@ class SniTray final : public Tray {
     GVariantBuilder children;
     g_variant_builder_init(&children, G_VARIANT_TYPE("av"));
     if (id == 0 && with_children)
-      for (int child = 1; child <= item_count(); ++child)
-        g_variant_builder_add(&children, "v", layout(child, false));
+      for (int child = 1; child <= item_count(); ++child) g_variant_builder_add(&children, "v", layout(child, false));
     return g_variant_new("(i@a{sv}av)", id, item_properties(id), &children);
   }
 
@@ -217,7 +216,8 @@ class SniTray final : public Tray {
       g_variant_get(params, "(ii@as)", &parent, &depth, nullptr);
       if (parent != 0 && !is_item(parent))
         return g_dbus_method_invocation_return_dbus_error(call, "com.canonical.dbusmenu.Error", "no such item");
-      g_dbus_method_invocation_return_value(call, g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth != 0)));
+      g_dbus_method_invocation_return_value(call,
+                                            g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth != 0)));
     } else if (g_strcmp0(method, "GetGroupProperties") == 0) {
       GVariantIter* ids = nullptr;
       g_variant_get(params, "(ai@as)", &ids, nullptr);
@@ -238,7 +238,8 @@ class SniTray final : public Tray {
         value = g_variant_lookup_value(props, name, nullptr);
         g_variant_unref(props);
       }
-      if (!value) return g_dbus_method_invocation_return_dbus_error(call, "com.canonical.dbusmenu.Error", "no such property");
+      if (!value)
+        return g_dbus_method_invocation_return_dbus_error(call, "com.canonical.dbusmenu.Error", "no such property");
       g_dbus_method_invocation_return_value(call, g_variant_new("(v)", value));
       g_variant_unref(value);
     } else if (g_strcmp0(method, "Event") == 0) {
@@ -257,8 +258,10 @@ class SniTray final : public Tray {
       gint32 id = 0;
       const char* event = nullptr;
       while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-        if (is_item(id)) chosen.emplace_back(id, event);
-        else g_variant_builder_add(&errors, "i", id);
+        if (is_item(id))
+          chosen.emplace_back(id, event);
+        else
+          g_variant_builder_add(&errors, "i", id);
       }
       g_variant_iter_free(events);
       g_dbus_method_invocation_return_value(call, g_variant_new("(ai)", &errors));
@@ -266,8 +269,9 @@ class SniTray final : public Tray {
     } else if (g_strcmp0(method, "AboutToShow") == 0) {
       g_dbus_method_invocation_return_value(call, g_variant_new("(b)", FALSE));
     } else if (g_strcmp0(method, "AboutToShowGroup") == 0) {
-      g_dbus_method_invocation_return_value(call, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
-                                                                g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
+      g_dbus_method_invocation_return_value(
+          call, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                              g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
     } else {
       g_dbus_method_invocation_return_value(call, nullptr);
       icon_event(method);  // ContextMenu and Scroll change nothing
@@ -297,8 +301,8 @@ class SniTray final : public Tray {
     return nullptr;
   }
 
-  static void method_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                          GVariant* params, GDBusMethodInvocation* call, gpointer self) {
+  static void method_call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* params,
+                          GDBusMethodInvocation* call, gpointer self) {
     run_on_main_guarded([&] { static_cast<SniTray*>(self)->handle(method, params, call); });
   }
 

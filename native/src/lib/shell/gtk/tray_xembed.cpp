@@ -44,7 +44,8 @@ class XembedTray final : public Tray {
     menu_ = GTK_MENU(gtk_menu_new());
     g_object_ref_sink(menu_);
     for (const auto& item : spec.menu) {
-      GtkWidget* entry = item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
+      GtkWidget* entry =
+          item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
       if (!item.id.empty()) {
         ids_.push_back(item.id);
         g_object_set_data(G_OBJECT(entry), "pelkin-item", &ids_.back());
@@ -80,8 +81,9 @@ class XembedTray final : public Tray {
 
   static gboolean released(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
     auto* tray = static_cast<XembedTray*>(self);
-    run_on_main_guarded(
-        [&] { tray->handlers_.on_icon({TrayIconEvent::Kind::click, button_of(event->button), ButtonState::released}); });
+    run_on_main_guarded([&] {
+      tray->handlers_.on_icon({TrayIconEvent::Kind::click, button_of(event->button), ButtonState::released});
+    });
     return FALSE;
   }
 

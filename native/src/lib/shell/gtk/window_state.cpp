@@ -26,19 +26,24 @@ void WindowStateKeeper::restore(GtkShellWindow& window, std::uint32_t flags) {
   const SavedWindowState& s = it->second;
   GtkWindow* w = window.gtk();
   if ((flags & kStateDecorations)) gtk_window_set_decorated(w, s.decorated);
-  if ((flags & kStateSize) && window.resizable() && s.width > 0 && s.height > 0) gtk_window_resize(w, s.width, s.height);
+  if ((flags & kStateSize) && window.resizable() && s.width > 0 && s.height > 0)
+    gtk_window_resize(w, s.width, s.height);
   // A position off every monitor (a screen since removed) would leave the window out of reach.
   if ((flags & kStatePosition) && position_on_a_monitor(s, monitors(w))) {
     gtk_window_set_position(w, GTK_WIN_POS_NONE);
     gtk_window_move(w, s.x, s.y);
   }
   if (flags & kStateMaximized) {
-    if (s.maximized) gtk_window_maximize(w);
-    else gtk_window_unmaximize(w);
+    if (s.maximized)
+      gtk_window_maximize(w);
+    else
+      gtk_window_unmaximize(w);
   }
   if (flags & kStateFullscreen) {
-    if (s.fullscreen) gtk_window_fullscreen(w);
-    else gtk_window_unfullscreen(w);
+    if (s.fullscreen)
+      gtk_window_fullscreen(w);
+    else
+      gtk_window_unfullscreen(w);
   }
 }
 
