@@ -1,6 +1,7 @@
 // The desktop shell under Xvfb on a private session bus: tray item, global
 // shortcut, close-to-tray, notifications, login hand-over and window state.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -152,6 +153,24 @@ describe('tray, shortcut, close-to-tray and notifications', () => {
     await waitMain(app, 'IsUnMapped');
     chooseMenuItem(item, ids['显示 Pelkin']);
     await waitMain(app, 'IsViewable');
+  });
+
+  it('turns confirm into a native dialog that answers with a promise, and keeps shell open and fs in scope', async () => {
+    await app.useWindow('login');
+    const ours = () => execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: app.display } })
+      .toString().split('\n').filter((l) => l.includes('("pelkin" "Pelkin")')).map((l) => l.trim().split(' ')[0]);
+    const before = ours();
+    await app.driver.executeScript('window.__answer = null; window.confirm("继续?").then((v) => { window.__answer = v; });');
+    const dialog = await waitFor('message dialog', () => ours().find((id) => !before.includes(id)));
+    xdotool(app.display, 'windowfocus', '--sync', dialog);
+    xdotool(app.display, 'key', 'Return');
+    assert.equal(await waitFor('confirm answer', () => app.driver.executeScript('return window.__answer')), true);
+    assert.deepEqual(await app.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }), {
+      ok: false, error: 'only http, https, mailto and tel addresses may be opened',
+    });
+    assert.deepEqual(await app.invoke('plugin:fs|read_text_file', { path: '/etc/hostname' }), {
+      ok: false, error: 'forbidden path: /etc/hostname',
+    });
   });
 
   it('menu: quit ends the program with status 0 and writes the window state', async () => {

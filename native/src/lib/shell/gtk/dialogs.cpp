@@ -163,6 +163,7 @@ void show_message_dialog(GtkWindow* parent, const CommandArgs& args, const Reply
                                              message_type(kind), with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK,
                                              "%s", message->c_str());
   if (title) gtk_window_set_title(GTK_WINDOW(dialog), title->c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   for (auto [response, label] : {std::pair{GTK_RESPONSE_OK, &ok_label}, {GTK_RESPONSE_CANCEL, &cancel_label}}) {
     GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);
     if (button && *label) gtk_button_set_label(GTK_BUTTON(button), (*label)->c_str());
