@@ -103,6 +103,22 @@ export class Desktop {
     return isAlive(this.pid);
   }
 
+  // The program's exit status, once it has ended by itself.
+  async exitStatus({ timeoutMs = 15000 } = {}) {
+    const file = path.join(this.work, 'pelkin.pid.status');
+    const text = await waitFor('program to exit', () => fs.existsSync(file) && fs.readFileSync(file, 'utf8').trim(), {
+      timeoutMs,
+    });
+    return Number(text);
+  }
+
+  // Absolute position and size of an X window.
+  geometry(id) {
+    const info = execFileSync('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: this.display } }).toString();
+    const field = (name) => Number(info.match(new RegExp(`${name}:\\s+(-?\\d+)`))[1]);
+    return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), width: field('Width'), height: field('Height') };
+  }
+
   // Switches the driver to the window whose page runs under `label`.
   async useWindow(label) {
     for (const handle of await this.driver.getAllWindowHandles()) {

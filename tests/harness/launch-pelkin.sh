@@ -1,5 +1,10 @@
 #!/bin/sh
 # Started by WebKitWebDriver in place of the program: records the program's
-# pid and keeps its standard error, then becomes the program.
-echo $$ > "$PELKIN_TEST_PIDFILE"
-exec "$PELKIN_TEST_BINARY" "$@" 2>>"$PELKIN_TEST_STDERR"
+# pid, keeps its standard error, and records its exit status when it ends.
+"$PELKIN_TEST_BINARY" "$@" 2>>"$PELKIN_TEST_STDERR" &
+child=$!
+echo $child > "$PELKIN_TEST_PIDFILE"
+wait $child
+status=$?
+echo $status > "$PELKIN_TEST_PIDFILE.status"
+exit $status

@@ -7,6 +7,7 @@
 #include "../digital_human/queries.h"
 #include "app_commands.h"
 #include "dispatcher.h"
+#include "login_commands.h"
 
 namespace pelkin {
 
@@ -21,6 +22,23 @@ const std::vector<Command>& command_table() {
       {"app_info", RunOn::main_thread, [](App& app, const Invocation&) -> Outcome { return app_info(app); }},
       {"show_window", RunOn::main_thread, [](App& app, const Invocation&) { return show_window(app); }},
       {"hide_window", RunOn::main_thread, [](App& app, const Invocation&) { return hide_window(app); }},
+
+      // Login hand-over and the main window's state.
+      {"transition_to_main", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto payload = call.args.record<LoginPayload>("payload");
+         if (!payload) return std::move(payload).take_error();
+         return transition_to_main(app, *payload);
+       }},
+      {"is_main_window_active", RunOn::task, [](App& app, const Invocation&) { return is_main_window_active(app); }},
+      {"send_native_notification", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto title = call.args.text("title");
+         if (!title) return std::move(title).take_error();
+         auto body = call.args.text("body");
+         if (!body) return std::move(body).take_error();
+         return send_native_notification(app, *title, *body);
+       }},
 
       // The local generation engine and its jobs.
       {"dh_health_check", RunOn::task, [](App& app, const Invocation&) { return dh::health_check(engine(app)); }},

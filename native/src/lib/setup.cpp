@@ -1,15 +1,52 @@
 #include "setup.h"
 
+#include <iostream>
+#include <memory>
+
 #include "../digital_human/service.h"
+#include "main_shortcut.h"
+#include "window_events.h"
 
 namespace pelkin {
 
-void setup(App& app) { digital_human::register_engine_service(app); }
+namespace {
+
+void diagnostic(const std::string& line) { std::cerr << line + "\n" << std::flush; }
+
+TraySpec tray_spec() {
+  return TraySpec{"Pelkin — 珀岚智能",
+                  {{"show", "显示 Pelkin"}, {"check_update", "检查更新…"}, {"", ""}, {"quit", "退出 Pelkin"}},
+                  false};
+}
+
+}  // namespace
+
+void setup(App& app) {
+  // The SSH host store and the engine service state come first, before the shortcut and the tray.
+  digital_human::register_engine_service(app);
+
+  auto way_back = std::make_shared<WayBack>();
+  auto shortcut =
+      app.shell.register_shortcut(kMainShortcut, [&app](ShortcutState state) { toggle_main_window(app, state); });
+  if (shortcut) {
+    way_back->shortcut = true;
+  } else {
+    diagnostic("[Pelkin] 注册全局快捷键失败: " + shortcut.error());
+  }
+  auto tray = app.shell.create_tray(
+      tray_spec(), [&app](const TrayIconEvent& event) { on_tray_icon_event(app, event); },
+      [&app](const std::string& item) { on_tray_menu_event(app, item); });
+  if (tray) {
+    way_back->tray = true;
+  } else {
+    diagnostic("[Pelkin] 托盘创建失败（不影响启动）: " + tray.error());
+  }
+  app.states.manage(std::move(way_back));
+}
 
 void register_window_events(App& app) {
-  app.shell.on_close_requested([&app](Window& window, CloseRequest&) {
-    if (window.label() == "login") app.shell.exit(0);
-  });
+  app.shell.on_close_requested(
+      [&app](Window& window, CloseRequest& request) { on_window_event(app, window, request); });
 }
 
 }  // namespace pelkin

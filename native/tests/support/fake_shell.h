@@ -3,6 +3,7 @@
 // notifications are recorded, and "main thread" work runs at once.
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,14 @@ class FakeShell final : public Shell {
   void on_close_requested(std::function<void(Window&, CloseRequest&)> handler) override {
     close_handler = std::move(handler);
   }
-  Status register_shortcut(const std::string&, std::function<void(ShortcutState)> handler) override {
-    shortcut = std::move(handler);
+  Status register_shortcut(const std::string& accelerator, std::function<void(ShortcutState)> handler) override {
+    if (shortcut_failure) return fail(*shortcut_failure);
+    shortcut_text = accelerator, shortcut = std::move(handler);
     return done();
   }
   Status create_tray(const TraySpec& spec, std::function<void(const TrayIconEvent&)> on_icon,
                      std::function<void(const std::string&)> on_menu) override {
+    if (tray_failure) return fail(*tray_failure);
     tray = spec, tray_icon = std::move(on_icon), tray_menu = std::move(on_menu);
     return done();
   }
@@ -97,6 +100,8 @@ class FakeShell final : public Shell {
   std::optional<int> exit_status;
   std::function<void(Window&, CloseRequest&)> close_handler;
   std::function<void(ShortcutState)> shortcut;
+  std::string shortcut_text;
+  std::optional<std::string> shortcut_failure, tray_failure;  // set to make setup's steps fail
   std::optional<TraySpec> tray;
   std::function<void(const TrayIconEvent&)> tray_icon;
   std::function<void(const std::string&)> tray_menu;

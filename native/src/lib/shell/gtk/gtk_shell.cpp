@@ -1,11 +1,15 @@
 #include "gtk_shell.h"
 
+#include <glib-unix.h>
 #include <libnotify/notify.h>
 #include <openssl/rand.h>
 
 #include "../../fatal.h"
+#include "../../window_state_file.h"
 #include "bridge_script.h"
 #include "main_thread.h"
+#include "plugin_scripts.h"
+#include "shell_plugins.h"
 
 namespace pelkin {
 
@@ -39,7 +43,9 @@ GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const Media
       media_(media),
       options_(options),
       on_call_(std::move(on_call)),
-      invoke_key_(random_key()) {
+      invoke_key_(random_key()),
+      window_state_(window_state_path(context.config.identifier)) {
+  register_shell_plugins(*this);
   // One persistent context for both windows: local storage is shared and kept.
   std::string data = user_dir(g_get_user_data_dir()), cache = user_dir(g_get_user_cache_dir());
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -82,6 +88,7 @@ void GtkShell::create_windows() {
     auto window = std::make_unique<GtkShellWindow>(*this, spec, view, context_.icon);
     std::string url = std::string(kOrigin) + "/" + spec.url;
     webkit_web_view_load_uri(view, url.c_str());
+    window_state_.restore(*window, kStateAll);
     if (spec.visible) (void)window->show();
     windows_.emplace(spec.label, std::move(window));
   }
@@ -94,6 +101,10 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, user_script);
   webkit_user_script_unref(user_script);
+  WebKitUserScript* plugins = webkit_user_script_new(plugin_scripts(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, plugins);
+  webkit_user_script_unref(plugins);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
@@ -255,9 +266,24 @@ void GtkShell::serve_media(WebKitURISchemeRequest* request) {
 
 int GtkShell::run(std::function<void()> on_ready) {
   running_ = true;
+  // Ended by the session or a terminal, the program quits the usual way, so
+  // that window state is written and the children it started are ended.
+  std::vector<guint> watches;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    watches.push_back(g_unix_signal_add_full(
+        G_PRIORITY_DEFAULT, signal,
+        +[](gpointer data) {
+          auto [shell, number] = *static_cast<std::pair<GtkShell*, int>*>(data);
+          shell->exit(128 + number);
+          return gboolean(G_SOURCE_CONTINUE);
+        },
+        new std::pair<GtkShell*, int>(this, signal),
+        +[](gpointer data) { delete static_cast<std::pair<GtkShell*, int>*>(data); }));
   post_to_main(std::move(on_ready));
   gtk_main();
   running_ = false;
+  for (guint watch : watches) g_source_remove(watch);
+  (void)save_window_state(kStateAll);
   return exit_status_;
 }
 
@@ -350,13 +376,39 @@ void GtkShell::window_resized(GtkShellWindow& window, int width, int height) {
   deliver(window.label(), "shell:resized", Json{{"width", width}, {"height", height}});
 }
 
-Status GtkShell::register_shortcut(const std::string&, std::function<void(ShortcutState)>) {
-  return fail("global shortcuts are not available");
+void GtkShell::window_changed(GtkShellWindow& window) { window_state_.record(window); }
+
+Status GtkShell::save_window_state(std::uint32_t flags) {
+  std::vector<GtkShellWindow*> live;
+  for (auto& [label, window] : windows_) live.push_back(window.get());
+  return window_state_.save(live, flags);
 }
 
-Status GtkShell::create_tray(const TraySpec&, std::function<void(const TrayIconEvent&)>,
-                             std::function<void(const std::string&)>) {
-  return fail("no tray");
+Status GtkShell::restore_window_state(const std::string& label, std::uint32_t flags) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return fail("window not found");
+  window_state_.restore(*it->second, flags);
+  return done();
+}
+
+Status GtkShell::register_shortcut(const std::string& accelerator, std::function<void(ShortcutState)> handler) {
+  auto bound = GlobalShortcut::bind(accelerator, std::move(handler));
+  if (!bound) return std::move(bound).take_error();
+  shortcut_ = std::move(*bound);
+  return done();
+}
+
+Status GtkShell::create_tray(const TraySpec& spec, std::function<void(const TrayIconEvent&)> on_icon,
+                             std::function<void(const std::string&)> on_menu) {
+  TrayHandlers handlers{std::move(on_icon), std::move(on_menu)};
+  auto tray = create_sni_tray(spec, context_.icon, handlers);
+  if (!tray) {
+    auto xembed = create_xembed_tray(spec, context_.icon, handlers);
+    if (!xembed) return fail(tray.error() + "; " + xembed.error());
+    tray = std::move(xembed);
+  }
+  tray_ = std::move(*tray);
+  return done();
 }
 
 Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& context, EventHub& events,

@@ -11,6 +11,9 @@
 #include "../backend.h"
 #include "gobject_ptr.h"
 #include "gtk_window.h"
+#include "shortcut.h"
+#include "tray.h"
+#include "window_state.h"
 
 namespace pelkin {
 
@@ -37,6 +40,11 @@ class GtkShell final : public ShellBackend {
   bool close_requested(GtkShellWindow& window);  // true keeps the window open
   void window_destroyed(const std::string& label);
   void window_resized(GtkShellWindow& window, int width, int height);
+  void window_changed(GtkShellWindow& window);  // size, position or state
+
+  // The window-state plugin's commands, on the main thread.
+  Status save_window_state(std::uint32_t flags);
+  Status restore_window_state(const std::string& label, std::uint32_t flags);
 
   static constexpr const char* kOrigin = "pelkin://app.invalid";
 
@@ -64,6 +72,9 @@ class GtkShell final : public ShellBackend {
   std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
   std::vector<std::unique_ptr<ViewBinding>> bindings_;
   std::function<void(Window&, CloseRequest&)> close_handler_;
+  WindowStateKeeper window_state_;
+  std::unique_ptr<GlobalShortcut> shortcut_;
+  std::unique_ptr<Tray> tray_;
   int exit_status_ = 0;
   bool running_ = false;
 };

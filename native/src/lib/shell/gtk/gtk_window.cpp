@@ -78,7 +78,9 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer self) {
 }
 
 gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<GtkShellWindow*>(self)->state_ = event->new_window_state;
+  auto* w = static_cast<GtkShellWindow*>(self);
+  w->state_ = event->new_window_state;
+  run_on_main_guarded([&] { w->shell_.window_changed(*w); });
   return FALSE;
 }
 
@@ -88,6 +90,7 @@ gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpoi
     w->width_ = event->width, w->height_ = event->height;
     run_on_main_guarded([&] { w->shell_.window_resized(*w, event->width, event->height); });
   }
+  run_on_main_guarded([&] { w->shell_.window_changed(*w); });
   return FALSE;
 }
 
