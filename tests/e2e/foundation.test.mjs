@@ -41,9 +41,14 @@ describe('desktop foundation', () => {
       error: 'Command plugin:window|set_size not allowed by ACL',
     });
     assert.deepEqual(await app.invoke('plugin:window|is_maximized'), { ok: true, value: false });
-    assert.deepEqual(await app.invoke('dh_estimate_cost'), {
+    // Argument texts of the real dispatcher: the first failing key is named.
+    assert.deepEqual(await app.invoke('dh_estimate_cost', { providerId: 'p', modelName: 'm', durationSeconds: '30' }), {
       ok: false,
-      error: 'Command dh_estimate_cost not found',
+      error: 'invalid args `durationSeconds` for command `dh_estimate_cost`: invalid type: string "30", expected f64',
+    });
+    assert.deepEqual(await app.invoke('send_native_notification', {}), {
+      ok: false,
+      error: 'command send_native_notification missing required key title',
     });
   });
 
