@@ -93,6 +93,41 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
     });
   });
 
+  it('lists providers again once the engine runs, and sends a typed key only after starting the engine', async () => {
+    const notRunning = { error: '数字人引擎服务未运行，请先启动引擎' };
+    const answers = {
+      ...RUNNING,
+      dh_health_check: false,
+      dh_list_cloud_providers: notRunning,
+      dh_start_engine: null,
+      dh_stop_engine: null,
+      dh_configure_cloud_provider: { ok: true },
+      dh_pipeline_run: { task_id: 'task-9', status: 'queued', message: '' },
+    };
+    await openStudio(answers, async (page) => {
+      await page.locator('.dh-log__lines', { hasText: '加载云端提供商失败: 数字人引擎服务未运行，请先启动引擎' }).waitFor();
+      await setAnswer(page, 'dh_list_cloud_providers', [{ ...PROVIDER, configured: false }]);
+      await page.getByTitle('引擎设置').click();
+      await page.locator('.dh-settings').getByRole('button', { name: '启动引擎' }).click();
+      await page.locator('.dh-status__value', { hasText: '通义万相' }).waitFor();
+
+      // The list stays while the engine is stopped; the run starts it again before configuring.
+      await page.locator('.dh-settings').getByRole('button', { name: '停止引擎' }).click();
+      await page.locator('.dh-settings').getByRole('button', { name: '启动引擎' }).waitFor();
+      await page.getByPlaceholder('输入云端提供商 API Key...').fill('sk-typed');
+      await speak(page);
+      await page.getByRole('button', { name: '启动云端管线' }).click();
+      await page.getByRole('button', { name: '取消' }).waitFor();
+      const order = (await shellCalls(page))
+        .map((c) => c.cmd)
+        .filter((c) => ['dh_start_engine', 'dh_configure_cloud_provider', 'dh_pipeline_run'].includes(c));
+      assert.deepEqual(order, ['dh_start_engine', 'dh_start_engine', 'dh_configure_cloud_provider', 'dh_pipeline_run']);
+      const [configure] = await shellCalls(page, 'dh_configure_cloud_provider');
+      assert.deepEqual(configure.args, { providerId: 'aliyun_wan', config: { api_key: 'sk-typed' } });
+      assert.match(await logText(page), /✓ aliyun_wan 配置成功/);
+    });
+  });
+
   it('downloads a model with progress and counts it finished when the command resolves', async () => {
     await openStudio({ ...RUNNING, dh_list_models: engineModels(false) }, async (page) => {
       await holdAnswer(page, 'dh_download_model');

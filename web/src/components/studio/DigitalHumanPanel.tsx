@@ -102,7 +102,7 @@ export function DigitalHumanPanel() {
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
   const objectUrls = useRef<string[]>([]);
   const alive = useRef(true);
-  const logEnd = useRef<HTMLDivElement>(null);
+  const logLines = useRef<HTMLDivElement>(null);
   const avatarInput = useRef<HTMLInputElement>(null);
   const audioInput = useRef<HTMLInputElement>(null);
 
@@ -143,13 +143,12 @@ export function DigitalHumanPanel() {
     await refreshModels();
   }, [refreshSystemInfo, refreshModels]);
 
-  // Resolves with the list, or null when it failed or a newer load overtook it.
+  // Resolves with the list, or null when it failed; only the newest load is shown.
   const loadProviders = useCallback(async (): Promise<CloudProvider[] | null> => {
     const load = ++providerLoad.current;
     try {
       const list = listFrom<CloudProvider>(await invoke('dh_list_cloud_providers'), 'providers');
-      if (load !== providerLoad.current) return null;
-      setProviders(list);
+      if (load === providerLoad.current) setProviders(list);
       return list;
     } catch (err) {
       if (load === providerLoad.current) log(`加载云端提供商失败: ${failureText(err)}`);
@@ -255,7 +254,8 @@ export function DigitalHumanPanel() {
   }, [desktop, log, markRunning, refreshEngineInfo, refreshModels, routePipelineEvent, failPipeline]);
 
   useEffect(() => {
-    logEnd.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
+    const lines = logLines.current;
+    lines?.scrollTo?.({ top: lines.scrollHeight, behavior: 'smooth' });
   }, [logs]);
 
   // Providers and styles: on entering cloud mode, and again whenever the engine becomes running.
@@ -501,13 +501,16 @@ export function DigitalHumanPanel() {
     log('启动自研编排管线...');
     log(`提供商: ${provider?.name ?? providerId}`);
     log(`模型: ${cloudModel}`);
-    if (providerKey !== '' && provider && !provider.configured) await configureProvider();
+    // The engine keeps the provider settings, so it has to run before the typed key can reach it;
+    // a freshly started engine also lists the providers anew.
+    let listed = provider;
     if (desktop && !engineRunning) {
       log('正在启动编排服务（云端模式，无需 GPU）...');
       try {
         await invoke('dh_start_engine');
         markRunning();
         log('✓ 编排服务已启动');
+        listed = (await loadProviders())?.find((p) => p.id === providerId);
       } catch (err) {
         if (!filter.isCurrent(run)) return;
         filter.abandon();
@@ -518,6 +521,8 @@ export function DigitalHumanPanel() {
         return;
       }
     }
+    if (!filter.isCurrent(run)) return;
+    if (providerKey !== '' && listed && !listed.configured) await configureProvider();
     if (!filter.isCurrent(run)) return;
     setStatus('generating');
     log('正在提交管线任务...');
@@ -849,13 +854,12 @@ export function DigitalHumanPanel() {
                   清除
                 </button>
               </div>
-              <div className="dh-log__lines">
+              <div className="dh-log__lines" ref={logLines}>
                 {logs.map((line, i) => (
                   <div key={i} className="dh-log__line">
                     {line}
                   </div>
                 ))}
-                <div ref={logEnd} />
               </div>
             </section>
           )}
