@@ -296,4 +296,21 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
       assert.equal(await page.locator('.dh-log').count(), 0);
     });
   });
+
+  it('in a plain browser a local run is simulated and shows a placeholder for the video', async () => {
+    const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+    try {
+      await page.getByRole('button', { name: '数字人' }).click();
+      await page.getByRole('button', { name: '本地推理' }).click();
+      await speak(page, '你好');
+      await page.getByRole('button', { name: '生成数字人视频' }).click();
+      await page.locator('.dh-result').waitFor({ timeout: 15000 });
+      assert.match(await page.locator('.dh-result__stats').innerText(), /时长: 15s[\s\S]*分辨率: 1080p[\s\S]*模型: MuseTalk 1.5/);
+      await page.getByText('数字人视频预览').waitFor();
+      assert.equal(await page.locator('video').count(), 0);
+      assert.match(await logText(page), /生成完成！[\s\S]*✓ 数字人视频生成成功/);
+    } finally {
+      await page.close();
+    }
+  });
 });
