@@ -1,0 +1,5 @@
+// The start page's policy blocks "file://"; the shell serves the engine's result files of this run
+// from its own origin under this address.
+export function mediaUrl(path: string): string {
+  return `pelkin://app.invalid/media/?path=${encodeURIComponent(path)}`;
+}
