@@ -6,8 +6,7 @@ describe('MessageContent', () => {
   it('shows markup in a message as text, never as elements', () => {
     const { container } = render(<MessageContent content={'<b>x</b><img src=x onerror="window.hit=1">\n<script>1</script>'} />);
     expect(container.querySelector('b, img, script')).toBeNull();
-    expect(container.textContent).toBe('<b>x</b><img src=x onerror="window.hit=1"><script>1</script>');
-    expect(container.querySelectorAll('br')).toHaveLength(1);
+    expect(container.textContent).toBe('<b>x</b><img src=x onerror="window.hit=1">\n<script>1</script>');
   });
 
   it('renders a code panel with its language and copies the code', () => {

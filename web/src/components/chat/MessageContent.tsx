@@ -1,4 +1,5 @@
-// Renders a message's content as React text and elements only.
+// Renders a message's content as React text and elements only. Line breaks stay line-feed text
+// in a pre-wrapped block, so the text reads (and copies) as it was written.
 import { Fragment } from 'react';
 import { parseContent, type Line, type Span } from './content';
 
@@ -52,7 +53,7 @@ export function MessageContent({ content }: { content: string }) {
             {part.lines.map((line, j) => (
               <Fragment key={j}>
                 <LineView line={line} />
-                {j < part.lines.length - 1 && <br />}
+                {j < part.lines.length - 1 && '\n'}
               </Fragment>
             ))}
           </Fragment>
