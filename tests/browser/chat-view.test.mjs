@@ -80,6 +80,26 @@ describe('chat view', { timeout: 180000 }, () => {
     }
   });
 
+  it('the input grows with its text up to 200 px and is one line again after sending', async () => {
+    const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+    try {
+      const input = page.locator('.chat-input');
+      const height = () => input.evaluate((el) => el.getBoundingClientRect().height);
+      await input.waitFor();
+      const oneLine = await height();
+      await input.fill('a\nb\nc');
+      const three = await height();
+      assert.ok(three > oneLine * 2, `${three} vs ${oneLine}`);
+      await input.fill('line\n'.repeat(40));
+      assert.equal(await height(), 200);
+      await input.press('Enter');
+      await waitReplyEnd(page);
+      assert.equal(await height(), oneLine);
+    } finally {
+      await page.close();
+    }
+  });
+
   it('a view that appears without a model picks the first one and reports it', async () => {
     const page = await browser.newPage();
     try {

@@ -206,6 +206,25 @@ describe('attachments', () => {
     expect(revoked).toEqual([notes, a, b]);
   });
 
+  it('pasted images and dropped files are attached; a pasted image is not pasted as text', async () => {
+    const { input, view } = setup();
+    const pasted = fireEvent.paste(input, {
+      clipboardData: { items: [{ type: 'image/png', getAsFile: () => new File(['p'], 'pasted.png', { type: 'image/png' }) }] },
+    });
+    expect(pasted).toBe(false);
+    await waitFor(() => expect(document.querySelectorAll('.chat-attachment')).toHaveLength(1));
+    expect(fireEvent.paste(input, { clipboardData: { items: [{ type: 'text/plain', getAsFile: () => null }] } })).toBe(true);
+
+    const area = view.container.querySelector('.chat-main')!;
+    fireEvent.dragOver(area);
+    expect(screen.getByText('释放以上传文件')).toBeTruthy();
+    await act(async () => {
+      fireEvent.drop(area, { dataTransfer: { files: [new File(['d'], 'dropped.txt')] } });
+    });
+    expect(screen.queryByText('释放以上传文件')).toBeNull();
+    await waitFor(() => expect(document.querySelector('.chat-attachment__file')?.textContent).toBe('dropped.txt'));
+  });
+
   it('removing an attachment releases its URL; a command keeps the attachments', async () => {
     const { view, type, enter } = setup();
     await attach(new File(['a'], 'a.png', { type: 'image/png' }), new File(['b'], 'b.png', { type: 'image/png' }));
@@ -234,6 +253,19 @@ describe('welcome, voice and header', () => {
     setup();
     fireEvent.click(screen.getByTitle('语音输入'));
     expect(alert).toHaveBeenCalledWith('当前浏览器不支持语音输入');
+  });
+
+  it('a capture whose frame cannot be taken is still stopped, and the user is told', async () => {
+    const alert = vi.fn();
+    const stop = vi.fn();
+    vi.stubGlobal('alert', alert);
+    const getDisplayMedia = vi.fn(() => Promise.resolve({ getVideoTracks: () => [], getTracks: () => [{ stop }] }));
+    vi.stubGlobal('navigator', { ...navigator, mediaDevices: { getDisplayMedia } });
+    setup();
+    fireEvent.click(screen.getByTitle('截图'));
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('截图功能需要屏幕共享权限'));
+    expect(getDisplayMedia).toHaveBeenCalledWith({ video: { cursor: 'always' } });
+    expect(stop).toHaveBeenCalledOnce();
   });
 
   it('a recognizer fills the input with every result so far, and its end stops recording', () => {

@@ -1,6 +1,6 @@
 // The chat view: model picker, messages, and the input with attachments, slash commands, voice
 // input and screen capture. The page shell owns the conversation and does the sending.
-import { useEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
 import { CollapseIcon, MicIcon, PaperclipIcon, PlusIcon, ScreenshotIcon, SendIcon } from '../icons/Icons';
 import { AttachmentStrip } from './AttachmentStrip';
 import { uploadFile, withImageMarks, type Attachment } from './attachments';
@@ -27,6 +27,7 @@ export interface ChatPanelProps {
 
 const INPUT_MAX_HEIGHT = 200;
 
+// One line while empty, else the content's height up to the limit (then it scrolls).
 function fitHeight(box: HTMLTextAreaElement | null) {
   if (!box) return;
   box.style.height = 'auto';
@@ -109,6 +110,8 @@ export function ChatPanel({
 
   useEffect(releaseStale, [attachments, messages]);
 
+  useLayoutEffect(() => fitHeight(box.current), [input]);
+
   useEffect(() => {
     if (!slashOpen) return undefined;
     const close = (event: MouseEvent) => {
@@ -126,7 +129,6 @@ export function ChatPanel({
   const resetInput = () => {
     setInput('');
     setSlashOpen(false);
-    if (box.current) box.current.style.height = 'auto';
   };
 
   const attach = async (files: readonly File[]) => {
@@ -293,42 +295,39 @@ export function ChatPanel({
               }}
             />
           )}
-          <div className="chat-input-wrapper">
-            <div className="chat-input__toolbar">
-              <button type="button" className="chat-input__tool-btn" title="上传文件" onClick={() => chooser.current?.click()}>
-                <PaperclipIcon size={18} />
-              </button>
-              <button
-                type="button"
-                className={`chat-input__tool-btn${recording ? ' chat-input__tool-btn--active' : ''}`}
-                title="语音输入"
-                onClick={toggleVoice}
-              >
-                <MicIcon size={18} />
-              </button>
-              <button type="button" className="chat-input__tool-btn" title="截图" onClick={() => void screenshot()}>
-                <ScreenshotIcon size={18} />
-              </button>
-            </div>
-            <input ref={chooser} type="file" multiple hidden onChange={onChoose} />
-            <textarea
-              ref={box}
-              className="chat-input"
-              rows={1}
-              value={input}
-              disabled={isThinking}
-              placeholder="发送消息给 Pelkin AI...  (输入 / 查看命令)"
-              onChange={(e) => {
-                changeInput(e.target.value);
-                fitHeight(e.target);
-              }}
-              onKeyDown={onKeyDown}
-              onPaste={onPaste}
-            />
-            <button type="button" className="chat-input__send" title="发送" disabled={!canSend} onClick={send}>
-              <SendIcon size={18} />
+        </div>
+        <div className="chat-input-wrapper">
+          <div className="chat-input__toolbar">
+            <button type="button" className="chat-input__tool-btn" title="上传文件" onClick={() => chooser.current?.click()}>
+              <PaperclipIcon size={18} />
+            </button>
+            <button
+              type="button"
+              className={`chat-input__tool-btn${recording ? ' chat-input__tool-btn--active' : ''}`}
+              title="语音输入"
+              onClick={toggleVoice}
+            >
+              <MicIcon size={18} />
+            </button>
+            <button type="button" className="chat-input__tool-btn" title="截图" onClick={() => void screenshot()}>
+              <ScreenshotIcon size={18} />
             </button>
           </div>
+          <input ref={chooser} type="file" multiple hidden onChange={onChoose} />
+          <textarea
+            ref={box}
+            className="chat-input"
+            rows={1}
+            value={input}
+            disabled={isThinking}
+            placeholder="发送消息给 Pelkin AI...  (输入 / 查看命令)"
+            onChange={(e) => changeInput(e.target.value)}
+            onKeyDown={onKeyDown}
+            onPaste={onPaste}
+          />
+          <button type="button" className="chat-input__send" title="发送" disabled={!canSend} onClick={send}>
+            <SendIcon size={18} />
+          </button>
         </div>
         <div className="chat-input__hint">Pelkin 可能会犯错。请核查重要信息。 · 按 / 使用命令 · 拖拽文件上传</div>
       </div>
