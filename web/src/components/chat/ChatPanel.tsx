@@ -133,6 +133,7 @@ export function ChatPanel({
 
   const attach = async (files: readonly File[]) => {
     for (const file of files) {
+      if (!mounted.current) return;
       const attachment = await uploadFile(file);
       if (!attachment) continue;
       if (!mounted.current) {
