@@ -112,6 +112,8 @@ describe('page shell', { timeout: 120000 }, () => {
     const storage = signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: [conv('conv-a', 'only')] });
     const page = await openApp(browser, site, { storage });
     try {
+      // An item's actions show while the pointer is over it.
+      await page.locator('.conv-item').hover();
       await page.locator('.conv-item__action--delete').click();
       assert.deepEqual(await storedJson(page, `pelkin_conversations_${USER_A.id}`), []);
       await page.reload();

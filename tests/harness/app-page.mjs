@@ -29,7 +29,8 @@ export async function sendChat(page, text) {
   await page.locator('.chat-input__send').click();
 }
 
-export const assistantText = (page) => page.locator('.chat-msg--assistant .chat-msg__content').last();
+// The reply's rendered text, without the streaming cursor.
+export const assistantText = (page) => page.locator('.chat-msg--assistant .chat-msg__content .chat-text').last();
 
 export async function storedJson(page, key) {
   const text = await page.evaluate((k) => localStorage.getItem(k), key);

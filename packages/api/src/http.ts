@@ -16,11 +16,28 @@ export class HttpError extends Error {
   }
 }
 
+// Token keeping is best effort: a storage that cannot be used reads as no token and drops writes.
 function storedToken(): string | null {
   try {
     return localStorage.getItem(ACCESS_TOKEN_KEY);
   } catch {
     return null;
+  }
+}
+
+export function setToken(token: string): void {
+  try {
+    localStorage.setItem(ACCESS_TOKEN_KEY, token);
+  } catch {
+    // Not kept.
+  }
+}
+
+export function clearToken(): void {
+  try {
+    localStorage.removeItem(ACCESS_TOKEN_KEY);
+  } catch {
+    // Nothing to remove from a storage that cannot be used.
   }
 }
 

@@ -1,0 +1,107 @@
+// The message area: the welcome screen while empty, else the messages, scrolled to the end.
+import { useEffect, useRef } from 'react';
+import { AiIcon, SparkleIcon } from '../icons/Icons';
+import type { ChatMessage } from './message';
+import { MessageContent } from './MessageContent';
+
+interface Suggestion {
+  icon: string;
+  title: string;
+  desc: string;
+  action: { input: string } | { command: string };
+}
+
+const SUGGESTIONS: readonly Suggestion[] = [
+  { icon: '📝', title: '写代码', desc: '帮我写一个 React 组件', action: { input: '帮我写一个 React 组件' } },
+  { icon: '⚡', title: 'Work 模式', desc: '复杂任务多模型并行', action: { command: 'work' } },
+  { icon: '🖼', title: 'AI 绘画', desc: '文生图 · 图生图', action: { command: 'image' } },
+  { icon: '🎨', title: '自由画布', desc: '无限画布 · 图层创作', action: { command: 'canvas' } },
+];
+
+interface MessageListProps {
+  messages: readonly ChatMessage[];
+  isThinking: boolean;
+  onSuggestInput: (text: string) => void;
+  onSuggestCommand?: (command: string, args: string) => void;
+}
+
+function Welcome({ onSuggestInput, onSuggestCommand }: Pick<MessageListProps, 'onSuggestInput' | 'onSuggestCommand'>) {
+  return (
+    <div className="chat-welcome">
+      <div className="chat-welcome__logo">
+        <SparkleIcon size={48} />
+      </div>
+      <h2 className="chat-welcome__title">有什么可以帮你的？</h2>
+      <div className="chat-welcome__suggestions">
+        {SUGGESTIONS.map((s) => (
+          <button
+            key={s.title}
+            type="button"
+            className="chat-welcome__suggestion"
+            onClick={() => ('input' in s.action ? onSuggestInput(s.action.input) : onSuggestCommand?.(s.action.command, ''))}
+          >
+            <span className="chat-welcome__suggestion-icon">{s.icon}</span>
+            <span className="chat-welcome__suggestion-title">{s.title}</span>
+            <span className="chat-welcome__suggestion-desc">{s.desc}</span>
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+export function MessageList({ messages, isThinking, onSuggestInput, onSuggestCommand }: MessageListProps) {
+  const end = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    end.current?.scrollIntoView?.({ behavior: 'smooth' });
+  }, [messages, isThinking]);
+
+  if (messages.length === 0) {
+    return (
+      <div className="chat-main__messages">
+        <Welcome onSuggestInput={onSuggestInput} onSuggestCommand={onSuggestCommand} />
+      </div>
+    );
+  }
+
+  const last = messages[messages.length - 1];
+  const streaming = isThinking && last.role === 'assistant';
+  return (
+    <div className="chat-main__messages">
+      <div className="chat-messages-container">
+        {messages.map((m) =>
+          m.role === 'user' ? (
+            <div key={m.id} className="chat-msg chat-msg--user">
+              <div className="chat-msg__user-bubble">
+                <MessageContent content={m.content} />
+              </div>
+            </div>
+          ) : (
+            <div key={m.id} className={`chat-msg chat-msg--${m.role}`}>
+              <div className="chat-msg__assistant">
+                <div className="chat-msg__avatar">
+                  <AiIcon size={18} />
+                </div>
+                <div className="chat-msg__content">
+                  {streaming && m === last && !m.content ? (
+                    <div className="chat-typing">
+                      <span className="chat-typing__dot" />
+                      <span className="chat-typing__dot" />
+                      <span className="chat-typing__dot" />
+                    </div>
+                  ) : (
+                    <>
+                      <MessageContent content={m.content} />
+                      {streaming && m === last && <span className="chat-cursor">▋</span>}
+                    </>
+                  )}
+                </div>
+              </div>
+            </div>
+          ),
+        )}
+        <div ref={end} />
+      </div>
+    </div>
+  );
+}

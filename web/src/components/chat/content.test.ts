@@ -1,0 +1,73 @@
+import { describe, expect, it } from 'vitest';
+import { parseContent, parseLine, parseSpans } from './content';
+
+describe('parseContent finds fenced code blocks', () => {
+  it.each([
+    { name: 'empty content renders nothing', content: '', parts: [] },
+    {
+      name: 'language word and one line',
+      content: '```py\nprint(1)\n```',
+      parts: [{ kind: 'code', language: 'py', code: 'print(1)' }],
+    },
+    { name: 'no language word', content: '```\nx = 1\n```', parts: [{ kind: 'code', language: '', code: 'x = 1' }] },
+    {
+      name: 'text around a block',
+      content: 'before\n```js\na\n```\nafter',
+      parts: [
+        { kind: 'lines', lines: [{ kind: 'text', spans: [{ kind: 'text', text: 'before' }] }, { kind: 'text', spans: [] }] },
+        { kind: 'code', language: 'js', code: 'a' },
+        { kind: 'lines', lines: [{ kind: 'text', spans: [] }, { kind: 'text', spans: [{ kind: 'text', text: 'after' }] }] },
+      ],
+    },
+    {
+      name: 'the shortest text up to the next fence',
+      content: '```a\n1```mid```b\n2```',
+      parts: [
+        { kind: 'code', language: 'a', code: '1' },
+        { kind: 'lines', lines: [{ kind: 'text', spans: [{ kind: 'text', text: 'mid' }] }] },
+        { kind: 'code', language: 'b', code: '2' },
+      ],
+    },
+    {
+      name: 'an unclosed fence is ordinary text',
+      content: '```py',
+      parts: [{ kind: 'lines', lines: [{ kind: 'text', spans: [{ kind: 'text', text: '```py' }] }] }],
+    },
+    {
+      name: 'markup inside code stays code text',
+      content: '```html\n<b>**x**</b>\n```',
+      parts: [{ kind: 'code', language: 'html', code: '<b>**x**</b>' }],
+    },
+  ])('$name', ({ content, parts }) => {
+    expect(parseContent(content)).toEqual(parts);
+  });
+});
+
+describe('parseLine', () => {
+  it.each([
+    { name: 'an image mark', line: '![猫](https://x/cat.png)', out: { kind: 'image', alt: '猫', url: 'https://x/cat.png' } },
+    { name: 'text around a mark: the image alone', line: 'see ![a](u1) and ![b](u2) end', out: { kind: 'image', alt: 'a', url: 'u1' } },
+    { name: 'empty alt', line: '![](blob:x)', out: { kind: 'image', alt: '', url: 'blob:x' } },
+    {
+      name: 'an empty url is no mark',
+      line: '![a]()',
+      out: { kind: 'text', spans: [{ kind: 'text', text: '![a]()' }] },
+    },
+  ])('$name', ({ line, out }) => {
+    expect(parseLine(line)).toEqual(out);
+  });
+});
+
+describe('parseSpans', () => {
+  it.each([
+    { name: 'plain', line: 'hello', spans: [['text', 'hello']] },
+    { name: 'bold', line: 'a **b** c', spans: [['text', 'a '], ['bold', 'b'], ['text', ' c']] },
+    { name: 'inline code', line: 'run `ls -l` now', spans: [['text', 'run '], ['code', 'ls -l'], ['text', ' now']] },
+    { name: 'bold holding one asterisk stays plain', line: '**a*b**', spans: [['text', '**a*b**']] },
+    { name: 'earliest mark first', line: '`**x**` **`y`**', spans: [['code', '**x**'], ['text', ' '], ['bold', '`y`']] },
+    { name: 'empty code span is text', line: '``', spans: [['text', '``']] },
+    { name: 'markup is only text', line: '<img src=x onerror=alert(1)>', spans: [['text', '<img src=x onerror=alert(1)>']] },
+  ])('$name', ({ line, spans }) => {
+    expect(parseSpans(line).map((s) => [s.kind, s.text])).toEqual(spans);
+  });
+});
