@@ -26,6 +26,7 @@ import type { UserInfo } from './components/login/user';
 import { NavRail } from './components/nav/NavRail';
 import type { ViewKey } from './components/nav/nav-items';
 import { SplashScreen } from './components/splash/SplashScreen';
+import SSHPanel from './components/ssh/SSHPanel';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { UpdateNotification } from './components/update/UpdateNotification';
 import { apiClient } from './lib/api-client';
@@ -305,6 +306,7 @@ export default function App() {
   }
 
   const renderView = (key: ViewKey): ReactNode => {
+    if (key === 'ssh') return <SSHPanel />;
     if (key !== 'chat') return <EmptyPanel />;
     return (
       <>
