@@ -78,6 +78,10 @@ class TestSshd {
   }
 
   std::uint16_t port() const { return port_; }
+
+  // Signals the server's processes of every open connection (SIGSTOP freezes
+  // them with the TCP connection still up; SIGKILL drops the connections).
+  void signal_connections(int signal) const { signal_descendants(pid_, signal); }
   const std::filesystem::path& dir() const { return dir_.path(); }
   std::filesystem::path key(const std::string& name) const { return dir() / "keys" / name; }
   std::string log() const { return read_text(dir() / "sshd.log"); }
@@ -135,9 +139,26 @@ class TestSshd {
     port_ = port;
   }
 
+  static void signal_descendants(pid_t parent, int signal) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::string stat = read_text(entry.path() / "stat");
+      auto paren = stat.rfind(')');
+      if (paren == std::string::npos || paren + 2 >= stat.size()) continue;
+      std::istringstream fields(stat.substr(paren + 2));
+      std::string state;
+      pid_t ppid = 0;
+      fields >> state >> ppid;
+      if (ppid != parent || state == "Z") continue;
+      pid_t child = std::stoi(entry.path().filename());
+      signal_descendants(child, signal);
+      ::kill(child, signal);
+    }
+  }
+
   // The server is not our child (the script started it), so wait for it to be gone or a zombie.
   void stop() {
     if (pid_ == 0) return;
+    signal_descendants(pid_, SIGKILL);
     ::kill(pid_, SIGTERM);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
