@@ -27,6 +27,7 @@ import { NavRail } from './components/nav/NavRail';
 import type { ViewKey } from './components/nav/nav-items';
 import { SplashScreen } from './components/splash/SplashScreen';
 import { DigitalHumanPanel } from './components/studio/DigitalHumanPanel';
+import SSHPanel from './components/ssh/SSHPanel';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { UpdateNotification } from './components/update/UpdateNotification';
 import { apiClient } from './lib/api-client';
@@ -307,6 +308,7 @@ export default function App() {
 
   const renderView = (key: ViewKey): ReactNode => {
     if (key === 'digital-human') return <DigitalHumanPanel />;
+    if (key === 'ssh') return <SSHPanel />;
     if (key !== 'chat') return <EmptyPanel />;
     return (
       <>

@@ -5,6 +5,7 @@ import './styles/layout.css';
 import './components/chat/chat.css';
 import './components/conversations/conversations.css';
 import './components/studio/studio.css';
+import './components/ssh/ssh.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';
 import './styles/desktop.css';

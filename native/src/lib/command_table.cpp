@@ -8,6 +8,7 @@
 #include "app_commands.h"
 #include "dispatcher.h"
 #include "login_commands.h"
+#include "ssh/commands.h"
 
 namespace pelkin {
 
@@ -15,6 +16,7 @@ namespace dh = digital_human;
 
 namespace {
 dh::EngineService& engine(App& app) { return app.states.get<dh::EngineService>(); }
+ssh::SshManager& ssh_manager(App& app) { return app.states.get<ssh::SshManager>(); }
 }  // namespace
 
 const std::vector<Command>& command_table() {
@@ -119,6 +121,54 @@ const std::vector<Command>& command_table() {
          if (!task) return std::move(task).take_error();
          return dh::pipeline_cancel(engine(app), *task);
        }},
+
+      // SSH host manager
+      {"ssh_list_hosts", RunOn::task, [](App& app, const Invocation&) { return ssh::list_hosts(ssh_manager(app)); }},
+      {"ssh_save_host", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto host = call.args.record<ssh::SshHost>("host");
+         if (!host) return fail(host.error());
+         return ssh::save_host(ssh_manager(app), std::move(*host));
+       }},
+      {"ssh_delete_host", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto id = call.args.text("hostId");
+         if (!id) return fail(id.error());
+         return ssh::delete_host(ssh_manager(app), *id);
+       }},
+      {"ssh_test_connection", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto host = call.args.record<ssh::SshHost>("host");
+         if (!host) return fail(host.error());
+         return ssh::test_connection(ssh_manager(app), *host);
+       }},
+      {"ssh_connect", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto host = call.args.record<ssh::SshHost>("host");
+         if (!host) return fail(host.error());
+         return ssh::connect(ssh_manager(app), *host);
+       }},
+      {"ssh_disconnect", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto id = call.args.text("hostId");
+         if (!id) return fail(id.error());
+         return ssh::disconnect(ssh_manager(app), *id);
+       }},
+      {"ssh_exec", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto id = call.args.text("hostId");
+         if (!id) return fail(id.error());
+         auto command = call.args.text("command");
+         if (!command) return fail(command.error());
+         return ssh::exec(ssh_manager(app), *id, *command);
+       }},
+      {"ssh_system_info", RunOn::task,
+       [](App& app, const Invocation& call) -> Outcome {
+         auto id = call.args.text("hostId");
+         if (!id) return fail(id.error());
+         return ssh::system_info(ssh_manager(app), *id);
+       }},
+      {"ssh_all_status", RunOn::task, [](App& app, const Invocation&) { return ssh::all_status(ssh_manager(app)); }},
   };
   return table;
 }

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "../digital_human/service.h"
+#include "data_dir.h"
+#include "ssh/connections.h"
 #include "main_shortcut.h"
 #include "window_events.h"
 
@@ -23,6 +25,9 @@ TraySpec tray_spec() {
 
 void setup(App& app) {
   // The SSH host store and the engine service state come first, before the shortcut and the tray.
+  // SSH manager: saved hosts read once, passwords dropped, no sessions yet.
+  auto hosts_file = app_data_dir(app.context.config.identifier) / "ssh_hosts.json";
+  app.states.manage(std::make_shared<ssh::SshManager>(ssh::HostStore::load(hosts_file)));
   digital_human::register_engine_service(app);
 
   auto way_back = std::make_shared<WayBack>();

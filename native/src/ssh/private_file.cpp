@@ -1,0 +1,77 @@
+#include "private_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pelkin::ssh {
+
+namespace {
+
+Status make_private_dirs(const std::filesystem::path& dir) {
+  if (dir.empty()) return done();
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return done();
+  if (auto s = make_private_dirs(dir.parent_path()); !s) return s;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
+  return done();
+}
+
+Status write_all(int fd, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(std::strerror(errno));
+  return done();
+}
+
+}  // namespace
+
+Status write_private_file(const std::filesystem::path& path, const std::string& text) {
+  if (auto s = make_private_dirs(path.parent_path()); !s) return s;
+  std::string temp = path.string() + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temp.data());  // created 0600
+  if (fd < 0) return fail(std::strerror(errno));
+  Status s = write_all(fd, text);
+  if (::close(fd) != 0 && s) s = fail(std::strerror(errno));
+  if (s && ::rename(temp.c_str(), path.c_str()) != 0) s = fail(std::strerror(errno));
+  if (!s) ::unlink(temp.c_str());
+  return s;
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("不是普通文件");
+  if (static_cast<std::size_t>(st.st_size) > max_size) return fail("文件过大");
+  std::string text;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > max_size) return fail("文件过大");
+  }
+  return text;
+}
+
+}  // namespace pelkin::ssh

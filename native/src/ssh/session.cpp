@@ -1,0 +1,108 @@
+#include "session.h"
+
+#include <libssh/server.h>  // ssh_send_keepalive serves clients too
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pelkin::ssh {
+
+namespace {
+
+// How long one reader waits on the socket before everyone re-checks their deadlines.
+constexpr auto read_slice = std::chrono::milliseconds(250);
+
+// Milliseconds since the kernel last received data on the connection.
+std::optional<std::uint32_t> quiet_for(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return std::nullopt;
+  return info.tcpi_last_data_recv;
+}
+
+}  // namespace
+
+Session::Session(ssh_session ssh)
+    : ssh_(ssh), event_(ssh_event_new()), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  ssh_event_add_session(event_, ssh_);
+}
+
+Session::~Session() {
+  ssh_event_remove_session(event_, ssh_);
+  ssh_event_free(event_);
+  ssh_free(ssh_);
+  ::close(wake_fd_);
+}
+
+bool Session::usable() const { return !closed_ && ssh_is_connected(ssh_); }
+
+Session::Wait Session::wait_until(const std::function<bool(ssh_session)>& ready, std::optional<SteadyTime> deadline) {
+  Lock lock(mutex_);
+  for (;;) {
+    if (closed_) return Wait::closed;
+    if (ready(ssh_)) return Wait::ready;  // may be met by what arrived just before the connection ended
+    if (!ssh_is_connected(ssh_)) return Wait::closed;
+    auto now = std::chrono::steady_clock::now();
+    if (deadline && now >= *deadline) return Wait::timed_out;
+    process_input(lock, deadline ? std::min(*deadline, now + read_slice) : now + read_slice);
+  }
+}
+
+void Session::process_input(Lock& lock, SteadyTime until) {
+  if (reading_) {  // another waiter reads; its round wakes us
+    auto round = rounds_;
+    progress_.wait_until(lock, until, [&] { return rounds_ != round || closed_; });
+    return;
+  }
+  reading_ = true;
+  pollfd fds[2] = {{ssh_get_fd(ssh_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  lock.unlock();
+  ::poll(fds, 2, static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+  lock.lock();
+  reading_ = false;
+  if (!closed_) ssh_event_dopoll(event_, 0);
+  ++rounds_;
+  progress_.notify_all();
+}
+
+bool Session::with_lock(const std::function<void(ssh_session)>& body) {
+  Lock lock(mutex_);
+  if (closed_) return false;
+  body(ssh_);
+  return true;
+}
+
+void Session::close() {
+  Lock lock(mutex_);
+  if (closed_) return;
+  closed_ = true;
+  ssh_disconnect(ssh_);  // also frees every channel of the session
+  std::uint64_t one = 1;
+  (void)!::write(wake_fd_, &one, sizeof one);
+  progress_.notify_all();
+}
+
+void Session::keep_alive(std::chrono::milliseconds interval, int max_missed) {
+  Lock lock(mutex_);
+  if (!usable()) return;
+  auto quiet = quiet_for(ssh_get_fd(ssh_));
+  if (quiet && *quiet < interval.count()) {
+    missed_ = 0;
+    return;
+  }
+  if (missed_ >= max_missed) {
+    lock.unlock();
+    close();
+    return;
+  }
+  ++missed_;
+  ssh_send_keepalive(ssh_);
+}
+
+}  // namespace pelkin::ssh

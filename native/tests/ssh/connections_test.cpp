@@ -1,0 +1,203 @@
+#include "ssh/connections.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+
+#include <future>
+
+#include "manager_fixture.h"
+#include "ssh/commands.h"
+
+namespace pelkin::ssh {
+namespace {
+
+using testing::TempDir;
+using testing::TestManager;
+using testing::TestSshd;
+
+std::string answer(const Outcome& o) { return o ? to_text(*o) : o.error(); }
+
+TEST(SshConnect, AuthenticationTable) {
+  TestSshd sshd;
+  TestManager m;
+  auto with_password = [&](std::string auth_type, std::optional<std::string> password) {
+    auto h = sshd.password_host();
+    h.auth_type = std::move(auth_type);
+    h.password = std::move(password);
+    return h;
+  };
+  auto with_key = [&](std::optional<std::string> path) {
+    auto h = sshd.key_host("pkt_key", "id_ed25519");
+    h.private_key_path = std::move(path);
+    return h;
+  };
+  auto key = [&](const char* name) { return sshd.key(name).string(); };
+  TempDir not_a_key;
+  std::string encrypted_key = testing::read_text(sshd.key("id_encrypted"));
+
+  struct Case {
+    const char* name;
+    SshHost host;
+    std::string expected;  // the answer, or its start when it ends with "…"
+  } cases[] = {
+      {"right password", with_password("password", "pkt-secret"), "null"},
+      {"wrong password", with_password("password", "nope"), "认证失败"},
+      {"absent password", with_password("password", std::nullopt), "认证失败"},
+      {"Key is not key", with_password("Key", "pkt-secret"), "null"},
+      {"empty auth type", with_password("", "pkt-secret"), "null"},
+      {"ed25519 key", with_key(key("id_ed25519")), "null"},
+      {"ecdsa key", with_key(key("id_ecdsa")), "null"},
+      {"rsa key", with_key(key("id_rsa")), "null"},
+      {"no key path", with_key(std::nullopt), "未指定密钥路径"},
+      {"empty key path", with_key(""), "加载密钥失败: …"},
+      {"missing key file", with_key(key("absent")), "加载密钥失败: " + key("absent") + ": No such file or directory"},
+      {"directory as key", with_key(not_a_key.path().string()),
+       "加载密钥失败: " + not_a_key.path().string() + ": 不是普通文件"},
+      {"encrypted key", with_key(key("id_encrypted")), "加载密钥失败: " + key("id_encrypted") + ": 无法解析私钥…"},
+      {"not a key", with_key(key("id_ed25519.pub")), "加载密钥失败: …"},
+  };
+  for (auto& c : cases) {
+    std::string got = answer(test_connection(m.manager, c.host));
+    if (c.expected == "null") c.expected = "\"连接成功\"";
+    if (c.expected.ends_with("…"))
+      EXPECT_TRUE(got.starts_with(c.expected.substr(0, c.expected.size() - 3))) << c.name << ": " << got;
+    else
+      EXPECT_EQ(got, c.expected) << c.name;
+    EXPECT_EQ(got.find("PRIVATE KEY"), std::string::npos) << c.name;
+    EXPECT_EQ(got.find(encrypted_key.substr(40, 20)), std::string::npos) << c.name;
+  }
+  EXPECT_EQ(answer(all_status(m.manager)), "[]");  // testing never keeps a session
+}
+
+TEST(SshConnect, TildeInKeyPathIsTheHomeDirectory) {
+  TestSshd sshd;
+  TestManager m;
+  TempDir home;
+  std::filesystem::create_directories(home.path() / ".ssh");
+  std::filesystem::copy_file(sshd.key("id_ed25519"), home.path() / ".ssh/id_ed25519");
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  auto h = sshd.key_host("pkt_key", "id_ed25519");
+  h.private_key_path = "~/.ssh/id_ed25519";
+  EXPECT_EQ(answer(test_connection(m.manager, h)), "\"连接成功\"");
+  ::setenv("HOME", old_home.c_str(), 1);
+}
+
+TEST(SshConnect, UnreachableHostFailsBeforeTheKeyPathIsLookedAt) {
+  TestManager m;
+  TestSshd sshd;
+  auto h = sshd.key_host("pkt_key", "id_ed25519");
+  h.private_key_path.reset();
+  h.port = testing::free_port();
+  EXPECT_TRUE(answer(connect(m.manager, h)).starts_with("连接失败: ")) << answer(connect(m.manager, h));
+}
+
+TEST(SshConnect, SilentListenerTimesOut) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 8), 0);  // never accepts, never sends a banner
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  auto timeouts = testing::short_timeouts();
+  timeouts.connect = std::chrono::milliseconds(800);
+  TestManager m(timeouts);
+  SshHost h;
+  h.id = "x";
+  h.host = "127.0.0.1";
+  h.port = ntohs(a.sin_port);
+  h.username = "nobody";
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(answer(connect(m.manager, h)), "连接失败: 连接超时");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ::close(fd);
+}
+
+TEST(SshConnect, SessionTableAndDisconnectMessage) {
+  TestSshd sshd;
+  TestManager m;
+  m.manager.save_host(sshd.password_host("a"));
+  EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
+  EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host("a"))), "\"连接成功\"");
+  EXPECT_EQ(answer(exec(m.manager, "a", "echo still here")), "\"still here\"");  // testing left it alone
+  EXPECT_EQ(answer(all_status(m.manager)),
+            R"([{"id":"a","connected":true,"last_seen":null,"last_error":null,"system_info":null}])");
+
+  // A failed reconnect leaves the id without a session.
+  auto wrong = sshd.password_host("a");
+  wrong.password = "nope";
+  EXPECT_EQ(answer(connect(m.manager, wrong)), "认证失败");
+  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+
+  EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
+  EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
+  EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
+  EXPECT_TRUE(sshd.log_shows(":11: Bye Bye")) << sshd.log();
+  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+
+  // Deleting a host closes its session too.
+  EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
+  EXPECT_EQ(answer(delete_host(m.manager, "a")), "null");
+  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+}
+
+TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
+  TestSshd sshd;
+  TestManager m;
+  std::vector<std::future<Outcome>> calls;
+  for (int i = 0; i < 4; ++i)
+    calls.push_back(std::async(std::launch::async, [&] { return connect(m.manager, sshd.password_host("a")); }));
+  for (auto& c : calls) EXPECT_EQ(answer(c.get()), "null");
+  EXPECT_EQ(answer(exec(m.manager, "a", "echo one")), "\"one\"");
+  // Three sessions were closed with a disconnect message, and one is open.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto closed = [&] {
+    std::string log = sshd.log();
+    std::size_t n = 0;
+    for (auto p = log.find(":11: Bye Bye"); p != std::string::npos; p = log.find(":11: Bye Bye", p + 1)) ++n;
+    return n;
+  };
+  while (closed() < 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(closed(), 3u);
+}
+
+TEST(SshHostKey, FirstKeyIsRecordedAndAChangedOneRefusedBeforeAuthentication) {
+  TestSshd sshd;
+  TestManager m;
+  EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host())), "\"连接成功\"");
+  auto recorded = testing::read_text(m.data.path() / "ssh_known_hosts.json");
+  EXPECT_NE(recorded.find("ssh-ed25519"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(m.data.path() / "ssh_known_hosts.json").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host())), "\"连接成功\"");
+
+  for (const char* other_key : {"host2_ed25519", "host_ecdsa"}) {
+    sshd.restart(other_key);
+    std::string got = answer(connect(m.manager, sshd.password_host()));
+    EXPECT_TRUE(got.starts_with("连接失败: ")) << other_key << ": " << got;
+    EXPECT_TRUE(sshd.log_shows("debug1: do_cleanup")) << sshd.log();  // the connection has ended
+    EXPECT_EQ(sshd.log().find("userauth-request"), std::string::npos) << other_key;
+    EXPECT_EQ(testing::read_text(m.data.path() / "ssh_known_hosts.json"), recorded);
+  }
+  sshd.restart("host_ed25519");
+  EXPECT_EQ(answer(connect(m.manager, sshd.password_host())), "null");
+}
+
+TEST(SshHostKey, ConcurrentFirstConnectionsRecordOneKey) {
+  TestSshd sshd;
+  TestManager m;
+  std::vector<std::future<Outcome>> calls;
+  for (int i = 0; i < 4; ++i)
+    calls.push_back(std::async(std::launch::async, [&] { return test_connection(m.manager, sshd.password_host()); }));
+  for (auto& c : calls) EXPECT_EQ(answer(c.get()), "\"连接成功\"");
+  auto entries = Json::parse(testing::read_text(m.data.path() / "ssh_known_hosts.json"));
+  EXPECT_EQ(entries.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelkin::ssh

@@ -1,0 +1,103 @@
+#include "ssh/remote_exec.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <future>
+
+#include "manager_fixture.h"
+#include "ssh/commands.h"
+
+namespace pelkin::ssh {
+namespace {
+
+using testing::TestManager;
+using testing::TestSshd;
+
+std::string answer(const Outcome& o) { return o ? o->get<std::string>() : "error: " + o.error(); }
+
+TEST(SshOutputText, DecodesOnceAndTrimsUnicodeWhiteSpace) {
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"中文", "中文"},
+      {"a\xff"
+       "b",
+       "a\uFFFD"
+       "b"},
+      {"\xe4\xb8", "\uFFFD"},                  // a cut-off sequence is one replacement
+      {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogates are not UTF-8
+      {"\xf0\x9f\x98\x80!", "\U0001F600!"},
+      {"\xc0\xaf", "\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(trim_white_space(" \t\n\u3000 text \u00a0\r\n"), "text");
+  EXPECT_EQ(trim_white_space("\n \u2028"), "");
+}
+
+class SshExec : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null"); }
+  std::string run(const std::string& command) { return answer(exec(m.manager, "a", command)); }
+  TestSshd sshd;
+  TestManager m;
+};
+
+TEST_F(SshExec, OutputInArrivalOrderTrimmedAndExitStatusIgnored) {
+  EXPECT_EQ(run("echo one; sleep 0.2; echo two >&2; sleep 0.2; echo three"), "one\ntwo\nthree");
+  EXPECT_EQ(run("true"), "");
+  EXPECT_EQ(run("printf '  \\n\\t '"), "");
+  EXPECT_EQ(run("ls /does-not-exist; exit 3"), "ls: cannot access '/does-not-exist': No such file or directory");
+  // A character split between two packets arrives whole.
+  EXPECT_EQ(run("printf '\\344\\270'; sleep 0.3; printf '\\255'"), "中");
+}
+
+TEST_F(SshExec, OutputBeyondTheCapIsCut) {
+  auto started = std::chrono::steady_clock::now();
+  std::string out = run("head -c 12000000 /dev/zero | tr '\\0' x; sleep 20");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  EXPECT_EQ(out.size(), 8u * 1024 * 1024 + 1 + std::string(output_cut_note).size());
+  EXPECT_TRUE(out.ends_with(std::string("x\n") + output_cut_note));
+  EXPECT_EQ(run("echo after"), "after");  // the session goes on
+}
+
+TEST_F(SshExec, DisconnectEndsALongCommandWithWhatCame) {
+  auto long_one = std::async(std::launch::async, [&] { return run("echo started; sleep 30"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(to_text(*disconnect(m.manager, "a")), "null");
+  ASSERT_EQ(long_one.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_EQ(long_one.get(), "started");
+}
+
+TEST_F(SshExec, ShortCommandsRunBesideALongOne) {
+  auto long_one = std::async(std::launch::async, [&] { return run("sleep 2; echo slow"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(run("echo " + std::to_string(i)), std::to_string(i));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
+  EXPECT_EQ(long_one.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(long_one.get(), "slow");
+}
+
+TEST(SshKeepAlive, ASilentServerEndsTheSessionAndItsWaits) {
+  TestSshd sshd;
+  auto timeouts = testing::short_timeouts();
+  timeouts.keep_alive_interval = std::chrono::milliseconds(300);
+  timeouts.keep_alive_max = 2;
+  TestManager m(timeouts);
+  ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
+  auto long_one = std::async(std::launch::async, [&] { return answer(exec(m.manager, "a", "echo up; sleep 60")); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  sshd.signal_connections(SIGSTOP);
+  bool ended = long_one.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  sshd.signal_connections(SIGCONT);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(long_one.get(), "up");
+  // The dead session stays in the table; its commands fail, metrics give defaults.
+  EXPECT_EQ(to_text(*all_status(m.manager)), "[]");
+  EXPECT_TRUE(answer(exec(m.manager, "a", "true")).starts_with("error: 打开通道失败: "));
+  EXPECT_EQ((*system_info(m.manager, "a"))["cpu_cores"], 1);
+}
+
+}  // namespace
+}  // namespace pelkin::ssh

@@ -1,0 +1,92 @@
+// The real program under Xvfb against a local OpenSSH server: connecting a saved host from the
+// SSH view shows the server's fixture metrics on its card.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { endProcess, freePort, tempDir } from '../harness/processes.mjs';
+
+const FIXTURES = path.join(repoRoot, 'native/tests/ssh/fixtures');
+const USER = { id: 'user-e2e', email: 'e2e@example.test', name: 'E2E', avatar: null, role: 'user', plan: 'pro' };
+
+// Starts the fixture server; it answers the metrics user's commands with fixed output.
+async function startSshd() {
+  const dir = tempDir('pelkin-sshd-');
+  const port = await freePort();
+  const out = execFileSync(path.join(FIXTURES, 'start_sshd.sh'), [dir, String(port)], { timeout: 30000 }).toString();
+  const values = Object.fromEntries(out.trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+  return { port, pid: Number(values.SSHD_PID), keys: values.SSHD_KEYS, user: values.SSHD_METRICS_USER };
+}
+
+// The text of the card's row or bar header named `label`.
+const CARD_FIGURES = `
+  const card = document.querySelector('.ssh-card[data-host-id="' + arguments[0] + '"]');
+  if (!card) return null;
+  const rows = [...card.querySelectorAll('.ssh-sys-row')].map((r) => [r.children[0].textContent, r.children[1].textContent]);
+  const bars = [...card.querySelectorAll('.ssh-bar__header')].map((b) => [b.children[0].textContent, b.children[1].textContent]);
+  return { status: card.querySelector('.ssh-card__status').textContent, figures: Object.fromEntries([...rows, ...bars]) };
+`;
+
+describe('SSH view in the desktop program', { timeout: 180000 }, () => {
+  let sshd;
+  let app;
+
+  before(async () => {
+    sshd = await startSshd();
+    app = await launchPelkin();
+  });
+  after(async () => {
+    await app?.stop();
+    await endProcess(sshd?.pid);
+  });
+
+  it('connects a key host and shows the fixture metrics on its card', async () => {
+    const host = {
+      id: 'ssh-e2e',
+      name: 'fixture',
+      host: '127.0.0.1',
+      port: sshd.port,
+      username: sshd.user,
+      auth_type: 'key',
+      private_key_path: path.join(sshd.keys, 'id_ed25519'),
+      color: '#30d158',
+    };
+    await app.useWindow('main');
+    assert.deepEqual(await app.invoke('ssh_save_host', { host }), { ok: true, value: null });
+    await app.driver.executeScript(
+      `localStorage.setItem('pelkin_user', arguments[0]); localStorage.setItem('pelkin_token', 'token'); location.reload();`,
+      JSON.stringify(USER),
+    );
+    const click = (selector) =>
+      app.driver.executeScript(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
+    await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="SSH"]'));
+    const connect = `.ssh-card[data-host-id="${host.id}"] .ssh-card__btn--connect`;
+    await waitFor('the saved host card', () => click(connect));
+
+    const card = await waitFor(
+      'the fixture metrics',
+      async () => {
+        const shown = await app.driver.executeScript(CARD_FIGURES, host.id);
+        return shown?.figures['主机名'] === 'web-01' ? shown : null;
+      },
+      { timeoutMs: 60000, intervalMs: 200 },
+    );
+    assert.equal(card.status, '在线');
+    assert.deepEqual(card.figures, {
+      系统: 'Debian GNU/Linux 12 (bookworm)',
+      架构: 'x86_64 · 6.1.0-18-amd64',
+      主机名: 'web-01',
+      IP: '10.0.0.5',
+      运行时间: '3 days, 4 hours, 5 minutes',
+      进程数: '143',
+      'CPU · 8 核': '12.5%',
+      内存: '1.9 GB / 7.5 GB',
+      磁盘: '19.6 GB / 46.6 GB',
+      负载: '0.52 / 0.58 / 0.59',
+      // Counters since boot: a rate needs a second poll.
+      网络: '↓ — · ↑ —',
+    });
+    assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
+  });
+});

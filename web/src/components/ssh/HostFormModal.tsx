@@ -1,0 +1,141 @@
+import { useState } from 'react';
+import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
+import { invoke } from '../../lib/desktop-env';
+import { errorText } from './error-text';
+import { canSave, COLOR_PALETTE, genId, initialValues, readPort, saveRecord, testRecord, type FormValues } from './host-form';
+import type { SshHost } from './types';
+
+interface HostFormModalProps {
+  host: SshHost | null;
+  onSave(host: SshHost): void;
+  onClose(): void;
+}
+
+type TextKey = 'name' | 'host' | 'username' | 'password' | 'keyPath';
+
+interface TestResult {
+  text: string;
+  ok: boolean;
+}
+
+export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
+  const [values, setValues] = useState<FormValues>(() => initialValues(host));
+  const [testing, setTesting] = useState(false);
+  const [result, setResult] = useState<TestResult | null>(null);
+  const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
+
+  const textInput = (key: TextKey, placeholder: string, type = 'text') => (
+    <input
+      className="ssh-form-input"
+      name={key}
+      type={type}
+      placeholder={placeholder}
+      value={values[key]}
+      onChange={(e) => set(key, e.target.value)}
+    />
+  );
+
+  const save = () => {
+    if (canSave(values)) onSave(saveRecord(values, host, genId()));
+  };
+
+  const test = async () => {
+    setResult(null);
+    setTesting(true);
+    let text: string;
+    try {
+      text = String(await invoke<string>('ssh_test_connection', { host: testRecord(values, host) }));
+    } catch (error) {
+      text = `失败: ${errorText(error)}`;
+    }
+    setTesting(false);
+    setResult({ text, ok: text.includes('成功') });
+  };
+
+  return (
+    <div className="ssh-modal-overlay" onClick={(e) => e.target === e.currentTarget && onClose()}>
+      <div className="ssh-modal" role="dialog">
+        <div className="ssh-modal__header">
+          <h2 className="ssh-modal__title">{host ? '编辑设备' : '添加远程设备'}</h2>
+          <button type="button" className="ssh-modal__close" aria-label="关闭" onClick={onClose}>
+            <CloseIcon size={16} />
+          </button>
+        </div>
+        <div className="ssh-modal__body">
+          <label className="ssh-form-field">
+            <span className="ssh-form-label">设备名称</span>
+            {textInput('name', '我的服务器')}
+          </label>
+          <div className="ssh-form-field">
+            <span className="ssh-form-label">标签颜色</span>
+            <div className="ssh-color-swatches">
+              {COLOR_PALETTE.map((color) => (
+                <button
+                  key={color}
+                  type="button"
+                  aria-label={color}
+                  className={`ssh-color-swatch${values.color === color ? ' ssh-color-swatch--active' : ''}`}
+                  style={{ background: color }}
+                  onClick={() => set('color', color)}
+                />
+              ))}
+            </div>
+          </div>
+          <div className="ssh-form-row">
+            <label className="ssh-form-field">
+              <span className="ssh-form-label">主机地址</span>
+              {textInput('host', '192.168.1.100')}
+            </label>
+            <label className="ssh-form-field">
+              <span className="ssh-form-label">端口</span>
+              <input
+                className="ssh-form-input"
+                name="port"
+                type="number"
+                min={1}
+                max={65535}
+                value={values.port}
+                onChange={(e) => set('port', readPort(e.target.value))}
+              />
+            </label>
+          </div>
+          <label className="ssh-form-field">
+            <span className="ssh-form-label">用户名</span>
+            {textInput('username', 'root')}
+          </label>
+          <div className="ssh-form-field">
+            <span className="ssh-form-label">认证方式</span>
+            <div className="ssh-auth-tabs">
+              <button
+                type="button"
+                className={`ssh-auth-tab${values.authType === 'password' ? ' ssh-auth-tab--active' : ''}`}
+                onClick={() => set('authType', 'password')}
+              >
+                密码
+              </button>
+              <button
+                type="button"
+                className={`ssh-auth-tab${values.authType === 'key' ? ' ssh-auth-tab--active' : ''}`}
+                onClick={() => set('authType', 'key')}
+              >
+                密钥
+              </button>
+            </div>
+            {values.authType === 'password' ? textInput('password', '输入密码', 'password') : textInput('keyPath', '~/.ssh/id_rsa')}
+          </div>
+          {result && <div className={`ssh-test-result ssh-test-result--${result.ok ? 'ok' : 'fail'}`}>{result.text}</div>}
+        </div>
+        <div className="ssh-modal__footer">
+          <button type="button" className="ssh-btn ssh-btn--ghost" disabled={testing} onClick={() => void test()}>
+            <ZapIcon size={14} />
+            {testing ? '测试中...' : '测试连接'}
+          </button>
+          <button type="button" className="ssh-btn ssh-btn--primary" onClick={save}>
+            <CheckIcon size={14} />
+            保存
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

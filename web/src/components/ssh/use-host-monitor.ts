@@ -1,0 +1,128 @@
+// Connection states of the shown hosts and their metric polling.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invoke } from '../../lib/desktop-env';
+import { errorText } from './error-text';
+import {
+  adoptOnline,
+  applyMetrics,
+  beginConnect,
+  endSession,
+  finishConnect,
+  onlineIds,
+  removeHost,
+  type HostStates,
+  type MetricsOutcome,
+} from './host-states';
+import type { SshHost, SystemInfo } from './types';
+
+export const POLL_INTERVAL_MS = 5000;
+
+export interface HostMonitor {
+  states: HostStates;
+  connect(host: SshHost): Promise<void>;
+  disconnect(id: string): Promise<void>;
+  forget(id: string): void;
+  // Marks hosts with open native sessions online and fetches their metrics.
+  adopt(ids: readonly string[]): Promise<void>;
+  refresh(): Promise<void>;
+}
+
+export function useHostMonitor(): HostMonitor {
+  const [states, setStates] = useState<HostStates>(() => new Map());
+  // The authority: answers are checked against it synchronously, React state mirrors it.
+  const current = useRef<HostStates>(states);
+  const inFlight = useRef(new Set<string>());
+  const sessions = useRef(0);
+  const alive = useRef(false);
+
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const update = useCallback((change: (s: HostStates) => HostStates): boolean => {
+    if (!alive.current) return false;
+    const next = change(current.current);
+    if (next === current.current) return false;
+    current.current = next;
+    setStates(next);
+    return true;
+  }, []);
+
+  // One request per host at a time: rounds overlap, and a slow host must not pile them up.
+  const fetchMetrics = useCallback(
+    async (id: string, poll: boolean) => {
+      const state = current.current.get(id);
+      if (!alive.current || state?.connState !== 'online' || inFlight.current.has(id)) return;
+      inFlight.current.add(id);
+      let outcome: MetricsOutcome;
+      try {
+        outcome = { ok: true, info: await invoke<SystemInfo | null>('ssh_system_info', { hostId: id }) };
+      } catch (error) {
+        outcome = { ok: false, error: errorText(error) };
+      } finally {
+        inFlight.current.delete(id);
+      }
+      update((s) => applyMetrics(s, id, state.session, outcome, Date.now(), poll));
+    },
+    [update],
+  );
+
+  const refresh = useCallback(async () => {
+    for (const id of onlineIds(current.current)) await fetchMetrics(id, true);
+  }, [fetchMetrics]);
+
+  // Restarted on every change, so a round comes 5 s after the latest one.
+  useEffect(() => {
+    const timer = setInterval(() => void refresh(), POLL_INTERVAL_MS);
+    return () => clearInterval(timer);
+  }, [states, refresh]);
+
+  const connect = useCallback(
+    async (host: SshHost) => {
+      const session = ++sessions.current;
+      if (!update((s) => beginConnect(s, host.id, session))) return;
+      let error: string | null = null;
+      try {
+        await invoke('ssh_connect', { host });
+      } catch (e) {
+        error = errorText(e);
+      }
+      if (update((s) => finishConnect(s, host.id, session, error))) {
+        if (error === null) await fetchMetrics(host.id, false);
+      } else if (alive.current && error === null) {
+        // The host was deleted while connecting: its new session would have no card.
+        invoke('ssh_disconnect', { hostId: host.id }).catch(() => undefined);
+      }
+    },
+    [update, fetchMetrics],
+  );
+
+  const disconnect = useCallback(
+    async (id: string) => {
+      const session = current.current.get(id)?.session ?? 0;
+      try {
+        await invoke('ssh_disconnect', { hostId: id });
+      } catch {
+        // Offline all the same.
+      }
+      update((s) => endSession(s, id, session));
+    },
+    [update],
+  );
+
+  const forget = useCallback((id: string) => void update((s) => removeHost(s, id)), [update]);
+
+  const adopt = useCallback(
+    async (ids: readonly string[]) => {
+      const before = current.current;
+      if (!update((s) => adoptOnline(s, ids, () => ++sessions.current))) return;
+      for (const id of ids) if (!before.has(id)) await fetchMetrics(id, true);
+    },
+    [update, fetchMetrics],
+  );
+
+  return { states, connect, disconnect, forget, adopt, refresh };
+}
