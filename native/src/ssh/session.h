@@ -42,9 +42,9 @@ class Session {
   void close();
 
   // Called at every keep-alive interval: a session that heard nothing from the
-  // server for a whole interval sends a keep-alive request; after `max_missed`
+  // server since the last call sends a keep-alive request; after `max_missed`
   // silent intervals in a row it ends itself.
-  void keep_alive(std::chrono::milliseconds interval, int max_missed);
+  void keep_alive(int max_missed);
 
  private:
   using Lock = std::unique_lock<std::mutex>;
@@ -60,6 +60,7 @@ class Session {
   bool reading_ = false;
   std::uint64_t rounds_ = 0;  // input rounds processed; waiters watch it change
   int missed_ = 0;
+  SteadyTime last_check_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace pelkin::ssh
