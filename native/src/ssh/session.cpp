@@ -75,11 +75,9 @@ void Session::process_input(Lock& lock, SteadyTime until) {
   progress_.notify_all();
 }
 
-bool Session::with_lock(const std::function<void(ssh_session)>& body) {
+void Session::with_lock(const std::function<void(ssh_session)>& body) {
   Lock lock(mutex_);
-  if (closed_) return false;
-  body(ssh_);
-  return true;
+  if (!closed_) body(ssh_);
 }
 
 void Session::close() {

@@ -36,7 +36,7 @@ class Session {
 
   // Runs `body` with the lock held, unless the session is closed: after a close
   // the session's channels are gone and must not be touched.
-  bool with_lock(const std::function<void(ssh_session)>& body);
+  void with_lock(const std::function<void(ssh_session)>& body);
 
   // Sends the disconnect message without waiting for the peer and ends every wait.
   void close();
