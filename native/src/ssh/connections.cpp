@@ -188,7 +188,7 @@ void SshManager::keep_alive_loop() {
       std::lock_guard sessions(sessions_mutex_);
       for (const auto& [_, session] : sessions_) open.push_back(session);
     }
-    for (const auto& session : open) session->keep_alive(timeouts_.keep_alive_interval, timeouts_.keep_alive_max);
+    for (const auto& session : open) session->keep_alive(timeouts_.keep_alive_max);
     lock.lock();
   }
 }

@@ -42,7 +42,6 @@ class SshManager {
   SshManager& operator=(const SshManager&) = delete;
 
   const SshTimeouts& timeouts() const { return timeouts_; }
-  KnownHosts& known_hosts() { return known_hosts_; }
 
   std::vector<SshHost> list_hosts();
   void save_host(SshHost host);

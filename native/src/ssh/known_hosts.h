@@ -28,8 +28,6 @@ class KnownHosts {
   // present exactly the recorded key (another algorithm counts as a change).
   Status check(const std::string& host, std::uint16_t port, const HostKey& key);
 
-  const std::filesystem::path& file() const { return file_; }
-
  private:
   std::filesystem::path file_;
   mutable std::mutex mutex_;  // serialises every read and rewrite of the file

@@ -17,6 +17,10 @@ namespace {
 // How long one reader waits on the socket before everyone re-checks their deadlines.
 constexpr auto read_slice = std::chrono::milliseconds(250);
 
+// The kernel dates receipts in clock ticks: an answer that came just after the
+// last check must not look older than it.
+constexpr auto receipt_clock_step = std::chrono::milliseconds(20);
+
 // Milliseconds since the kernel last received data on the connection.
 std::optional<std::uint32_t> quiet_for(int fd) {
   tcp_info info{};
@@ -71,11 +75,9 @@ void Session::process_input(Lock& lock, SteadyTime until) {
   progress_.notify_all();
 }
 
-bool Session::with_lock(const std::function<void(ssh_session)>& body) {
+void Session::with_lock(const std::function<void(ssh_session)>& body) {
   Lock lock(mutex_);
-  if (closed_) return false;
-  body(ssh_);
-  return true;
+  if (!closed_) body(ssh_);
 }
 
 void Session::close() {
@@ -88,11 +90,14 @@ void Session::close() {
   progress_.notify_all();
 }
 
-void Session::keep_alive(std::chrono::milliseconds interval, int max_missed) {
+void Session::keep_alive(int max_missed) {
   Lock lock(mutex_);
   if (!usable()) return;
+  auto now = std::chrono::steady_clock::now();
   auto quiet = quiet_for(ssh_get_fd(ssh_));
-  if (quiet && *quiet < interval.count()) {
+  bool heard = quiet && now - std::chrono::milliseconds(*quiet) + receipt_clock_step > last_check_;
+  last_check_ = now;
+  if (heard) {  // the server spoke since the last check: not idle, or it answered
     missed_ = 0;
     return;
   }
@@ -102,6 +107,9 @@ void Session::keep_alive(std::chrono::milliseconds interval, int max_missed) {
     return;
   }
   ++missed_;
+  // libssh sends a new keep-alive only once the answer to the last one has been
+  // taken in; the first call takes in an answer that arrived, the second sends.
+  ssh_send_keepalive(ssh_);
   ssh_send_keepalive(ssh_);
 }
 

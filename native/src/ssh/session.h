@@ -36,15 +36,15 @@ class Session {
 
   // Runs `body` with the lock held, unless the session is closed: after a close
   // the session's channels are gone and must not be touched.
-  bool with_lock(const std::function<void(ssh_session)>& body);
+  void with_lock(const std::function<void(ssh_session)>& body);
 
   // Sends the disconnect message without waiting for the peer and ends every wait.
   void close();
 
   // Called at every keep-alive interval: a session that heard nothing from the
-  // server for a whole interval sends a keep-alive request; after `max_missed`
+  // server since the last call sends a keep-alive request; after `max_missed`
   // silent intervals in a row it ends itself.
-  void keep_alive(std::chrono::milliseconds interval, int max_missed);
+  void keep_alive(int max_missed);
 
  private:
   using Lock = std::unique_lock<std::mutex>;
@@ -60,6 +60,7 @@ class Session {
   bool reading_ = false;
   std::uint64_t rounds_ = 0;  // input rounds processed; waiters watch it change
   int missed_ = 0;
+  SteadyTime last_check_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace pelkin::ssh

@@ -79,6 +79,18 @@ TEST_F(SshExec, ShortCommandsRunBesideALongOne) {
   EXPECT_EQ(long_one.get(), "slow");
 }
 
+TEST(SshKeepAlive, AnIdleSessionToALiveServerStaysOpen) {
+  TestSshd sshd;
+  auto timeouts = testing::short_timeouts();
+  timeouts.keep_alive_interval = std::chrono::milliseconds(200);
+  timeouts.keep_alive_max = 3;
+  TestManager m(timeouts);
+  ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(answer(exec(m.manager, "a", "echo alive")), "alive");
+  EXPECT_NE(sshd.log().find("rtype keepalive@openssh.com want_reply 1"), std::string::npos);
+}
+
 TEST(SshKeepAlive, ASilentServerEndsTheSessionAndItsWaits) {
   TestSshd sshd;
   auto timeouts = testing::short_timeouts();
