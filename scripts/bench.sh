@@ -13,3 +13,6 @@ node tests/bench/page.mjs
 
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
+
+echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd"
+build/tests/bench_ssh
