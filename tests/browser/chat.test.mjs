@@ -1,0 +1,173 @@
+// The chat send pipeline in Chromium: stream, POST fallback, fixed fallback text and time limit.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { assistantText, openApp, sendChat, signedIn, storedJson, USER_A, waitReplyEnd } from '../harness/app-page.mjs';
+import { launchBrowser } from '../harness/chromium.mjs';
+import { startSite } from '../harness/site.mjs';
+import { chunk, createWebService, done } from '../harness/web-service.mjs';
+
+const FALLBACK = 'AI 服务暂时不可用。\n\n你的消息："hi"\n\n请确保后端服务已启动。';
+const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+
+describe('chat replies', { timeout: 120000 }, () => {
+  let browser;
+  let site;
+  const service = createWebService();
+
+  before(async () => {
+    site = await startSite({ service });
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+  });
+
+  const cases = [
+    {
+      name: 'chunks then an empty done give the streamed text',
+      chat: (c) => (c.send(chunk('Hel')), c.send(chunk('lo')), c.send(done())),
+      reply: 'Hello',
+      posts: 0,
+    },
+    {
+      name: 'a done carrying the whole reply with no chunk before it',
+      chat: (c) => c.send(done('Whole reply')),
+      reply: 'Whole reply',
+      posts: 0,
+    },
+    {
+      name: 'a socket closed after two chunks keeps them',
+      chat: (c) => (c.send(chunk('one ')), c.send(chunk('two')), c.close()),
+      reply: 'one two',
+      posts: 0,
+    },
+    {
+      name: 'a socket closed before any chunk falls back to the POST',
+      chat: (c) => c.close(),
+      post: () => ({ json: { data: { content: 'posted reply' } } }),
+      reply: 'posted reply',
+      posts: 1,
+    },
+    {
+      name: 'an error frame falls back to the POST, whose top-level content counts',
+      chat: (c) => (c.send(chunk('partial')), c.send({ type: 'error' })),
+      post: () => ({ json: { content: 'plain content' } }),
+      reply: 'plain content',
+      posts: 1,
+    },
+    {
+      name: 'both failing give the fixed text',
+      chat: (c) => c.close(),
+      post: () => ({ status: 500, json: { error: 'down' } }),
+      reply: FALLBACK,
+      posts: 1,
+    },
+    {
+      name: 'an empty POST reply fails too',
+      chat: (c) => c.close(),
+      post: () => ({ json: { data: { content: '' } } }),
+      reply: FALLBACK,
+      posts: 1,
+    },
+  ];
+
+  for (const { name, chat, post, reply, posts } of cases) {
+    it(name, async () => {
+      service.onChat(chat);
+      service.route('POST', '/api/chat', post ?? (() => ({ status: 500, body: 'unused' })));
+      const before = service.requests.length;
+      const chatsBefore = service.chats.length;
+      const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+      try {
+        await sendChat(page, 'hi');
+        await waitReplyEnd(page);
+        assert.equal(await assistantText(page).textContent(), reply);
+
+        const sent = service.chats[chatsBefore].request;
+        assert.deepEqual(sent, { message: 'hi', model: 'qwen3.6-flash', history: [{ role: 'user', content: 'hi' }] });
+        const newPosts = service.requests.slice(before).filter((r) => r.path === '/api/chat');
+        assert.equal(newPosts.length, posts);
+        if (posts) assert.deepEqual(newPosts[0].body, sent);
+        if (posts) assert.equal(newPosts[0].headers['content-type'], 'application/json');
+
+        const [conversation] = await storedJson(page, `pelkin_conversations_${USER_A.id}`);
+        assert.deepEqual([conversation.title, conversation.lastMessage, conversation.messageCount], ['hi', 'hi', 2]);
+        const stored = await storedJson(page, `pelkin_messages_${conversation.id}`);
+        assert.deepEqual(
+          stored.map((m) => [m.role, m.content]),
+          [
+            ['user', 'hi'],
+            ['assistant', reply],
+          ],
+        );
+        assert.equal(await page.locator('.conv-item--active .conv-item__title').textContent(), 'hi');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  it('a stream still running at 30 s is abandoned for the POST', async () => {
+    let socketClosed = false;
+    service.onChat((c) => {
+      c.socket.on('close', () => (socketClosed = true));
+      c.send(chunk('streamed so far'));
+    });
+    service.route('POST', '/api/chat', () => ({ json: { data: { content: 'after the cut' } } }));
+    const page = await openApp(browser, site, { storage: signedIn(USER_A), clock: true });
+    try {
+      await sendChat(page, 'hi');
+      await page.getByText('streamed so far').waitFor();
+      await page.clock.fastForward(29000);
+      await wait(200);
+      assert.equal(await assistantText(page).textContent(), 'streamed so far');
+      await page.clock.fastForward(1500);
+      await page.getByText('after the cut').waitFor();
+      await waitReplyEnd(page);
+      for (let i = 0; i < 50 && !socketClosed; i++) await wait(20);
+      assert.equal(socketClosed, true);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('a reply stays in the conversation it was sent in while another one is shown', async () => {
+    let finish;
+    const released = new Promise((r) => (finish = r));
+    service.onChat(async (c) => {
+      c.send(chunk('part'));
+      await released;
+      c.send(done('full answer'));
+    });
+    const list = [
+      { id: 'conv-1', title: 'first', lastMessage: 'x', updatedAt: 1, messageCount: 1 },
+      { id: 'conv-2', title: 'second', lastMessage: 'y', updatedAt: 2, messageCount: 1 },
+    ];
+    const secondMessages = [{ id: 'm2', role: 'user', content: 'second talk', timestamp: 2 }];
+    const page = await openApp(browser, site, {
+      storage: signedIn(USER_A, {
+        [`pelkin_conversations_${USER_A.id}`]: list,
+        'pelkin_messages_conv-2': secondMessages,
+      }),
+    });
+    try {
+      await page.locator('.conv-item', { hasText: 'first' }).click();
+      await sendChat(page, 'question');
+      await page.getByText('part').waitFor();
+      await page.locator('.conv-item', { hasText: 'second' }).click();
+      await page.getByText('second talk').waitFor();
+      finish();
+      await waitReplyEnd(page);
+      await wait(200);
+      assert.equal(await page.getByText('full answer').count(), 0);
+      assert.deepEqual(await storedJson(page, 'pelkin_messages_conv-2'), secondMessages);
+      const first = await storedJson(page, 'pelkin_messages_conv-1');
+      assert.deepEqual(first.map((m) => m.content), ['question', 'full answer']);
+      await page.locator('.conv-item', { hasText: 'first' }).click();
+      await page.getByText('full answer').waitFor();
+    } finally {
+      await page.close();
+    }
+  });
+});

@@ -1,0 +1,169 @@
+// The page shell by window: sign-in restore, hand-over between users, the desktop bridge's chunks,
+// system notifications and the desktop program's unreachable web service.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { assistantText, openApp, sendChat, signedIn, storedJson, USER_A, USER_B, waitReplyEnd } from '../harness/app-page.mjs';
+import { launchBrowser } from '../harness/chromium.mjs';
+import { emitShellEvent, shellCalls, waitForListener } from '../harness/fake-shell.mjs';
+import { startSite } from '../harness/site.mjs';
+import { chunk, createWebService, done } from '../harness/web-service.mjs';
+
+const BRIDGE_CHUNK = /^\/assets\/(core|event|window)-[\w-]+\.js$/;
+const titles = (page) => page.locator('.conv-item__title').allTextContents();
+const conv = (id, title) => ({ id, title, lastMessage: title, updatedAt: 1, messageCount: 2 });
+
+describe('page shell', { timeout: 120000 }, () => {
+  let browser;
+  let site;
+  let bare;
+  const service = createWebService();
+
+  before(async () => {
+    site = await startSite({ service });
+    // The desktop program's origin: only the page's own files, every other path the start page.
+    bare = await startSite();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+    await bare?.close();
+  });
+
+  it('a plain browser never requests the bridge chunks; the shell loads all three', async () => {
+    const plain = await openApp(browser, site, { storage: signedIn(USER_A) });
+    await plain.locator('.pelkin-nav').waitFor();
+    assert.deepEqual(site.served.filter((p) => BRIDGE_CHUNK.test(p)), []);
+    await plain.close();
+
+    const desktop = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'main' } });
+    await desktop.locator('.pelkin-desktop .pelkin-nav').waitFor();
+    const kinds = site.served.filter((p) => BRIDGE_CHUNK.test(p)).map((p) => p.match(BRIDGE_CHUNK)[1]);
+    assert.deepEqual([...new Set(kinds)].sort(), ['core', 'event', 'window']);
+    await desktop.close();
+  });
+
+  for (const [name, storage] of [
+    ['a corrupt stored user', { pelkin_user: '{not json', pelkin_token: 't' }],
+    ['a stored user without a token', { pelkin_user: JSON.stringify(USER_A) }],
+  ]) {
+    it(`${name} shows the sign-in in a browser`, async () => {
+      const page = await openApp(browser, site, { storage });
+      try {
+        await page.locator('.login-screen').waitFor({ state: 'attached' });
+        assert.equal(await page.locator('.pelkin-app').count(), 0);
+        const keys = await page.evaluate(() => [localStorage.getItem('pelkin_user'), localStorage.getItem('pelkin_token')]);
+        assert.deepEqual(keys, [name.includes('corrupt') ? null : storage.pelkin_user, null]);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  it('the login window shows the sign-in and no application', async () => {
+    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'login' } });
+    try {
+      await page.locator('.pelkin-login-window .login-screen').waitFor({ state: 'attached' });
+      assert.equal(await page.locator('.pelkin-app').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  for (const [name, listB, shown] of [
+    ['user B with a stored list sees only it', [conv('conv-b', 'B talk')], ['B talk']],
+    ['user B without a stored list sees none', null, []],
+  ]) {
+    it(`hand-over from A to B in the main window: ${name}`, async () => {
+      const listA = [conv('conv-a', 'A talk')];
+      const storage = signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: listA });
+      if (listB) storage[`pelkin_conversations_${USER_B.id}`] = listB;
+      const page = await openApp(browser, site, { storage, shell: { label: 'main' } });
+      try {
+        await page.getByText('A talk').waitFor();
+        await waitForListener(page, 'login-success');
+        await emitShellEvent(page, 'login-success', { token: 'token-b', user: USER_B });
+        await page.waitForFunction(() => JSON.parse(localStorage.getItem('pelkin_user')).id === 'user-b');
+        await page.waitForTimeout(200);
+        assert.deepEqual(await titles(page), shown);
+        assert.deepEqual(await storedJson(page, `pelkin_conversations_${USER_A.id}`), listA);
+        assert.deepEqual(await storedJson(page, `pelkin_conversations_${USER_B.id}`), listB);
+        assert.equal(await page.evaluate(() => localStorage.getItem('pelkin_token')), 'token-b');
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  it('the main window without a stored sign-in waits for the hand-over', async () => {
+    const page = await openApp(browser, site, { shell: { label: 'main' } });
+    try {
+      await page.locator('.pelkin-main-loading .app-loading__spinner').waitFor();
+      await waitForListener(page, 'login-success');
+      await emitShellEvent(page, 'login-success', { token: 'guest-pass', user: USER_B });
+      await page.locator('.pelkin-app').waitFor();
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkin_token')), 'guest-pass');
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('deleting the only conversation stays deleted after a restart', async () => {
+    const storage = signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: [conv('conv-a', 'only')] });
+    const page = await openApp(browser, site, { storage });
+    try {
+      await page.locator('.conv-item__action--delete').click();
+      assert.deepEqual(await storedJson(page, `pelkin_conversations_${USER_A.id}`), []);
+      await page.reload();
+      await page.locator('.pelkin-nav').waitFor();
+      assert.deepEqual(await titles(page), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('with the main window in the background, a send and its reply post system notifications', async () => {
+    service.onChat((c) => (c.send(chunk('done now')), c.send(done())));
+    const shell = { label: 'main', answers: { is_main_window_active: false, send_native_notification: null } };
+    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell });
+    try {
+      const message = '这是一条很长的消息，'.repeat(6);
+      await sendChat(page, message);
+      await waitReplyEnd(page);
+      await page.waitForFunction(() => window.__fakeShell.calls.filter((c) => c.cmd === 'send_native_notification').length >= 2);
+      const posted = (await shellCalls(page, 'send_native_notification')).map((c) => c.args);
+      assert.deepEqual(posted, [
+        { title: 'AI 思考中', body: message.slice(0, 40) },
+        { title: '回复完成', body: 'done now' },
+      ]);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('with the main window in front, nothing is posted', async () => {
+    service.onChat((c) => c.send(done('ok')));
+    const shell = { label: 'main', answers: { is_main_window_active: true, send_native_notification: null } };
+    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell });
+    try {
+      await sendChat(page, 'hi');
+      await waitReplyEnd(page);
+      await page.waitForTimeout(200);
+      assert.equal((await shellCalls(page, 'is_main_window_active')).length >= 2, true);
+      assert.deepEqual(await shellCalls(page, 'send_native_notification'), []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('on an origin that serves only the page, the chat falls back to the fixed text', async () => {
+    const page = await openApp(browser, bare, { storage: signedIn(USER_A), shell: { label: 'main' } });
+    try {
+      await sendChat(page, 'hi');
+      await waitReplyEnd(page);
+      assert.equal(await assistantText(page).textContent(), 'AI 服务暂时不可用。\n\n你的消息："hi"\n\n请确保后端服务已启动。');
+    } finally {
+      await page.close();
+    }
+  });
+});

@@ -1,0 +1,44 @@
+// Opening the page with a prepared local storage, and driving the chat through its markup.
+import { fakeShellScript } from './fake-shell.mjs';
+
+export const USER_A = { id: 'user-a', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'pro' };
+export const USER_B = { id: 'user-b', email: 'b@example.test', name: 'B', avatar: null, role: 'user', plan: 'free' };
+
+// storage: { key: value } replaces the origin's local storage once per tab, before the page's
+// first script (values that are not text are stored as JSON); shell: options of fakeShellScript, or none for a plain browser.
+export async function openApp(browser, site, { storage = {}, shell, clock = false } = {}) {
+  const page = await browser.newPage();
+  if (shell) await page.addInitScript(fakeShellScript(shell));
+  await page.addInitScript((entries) => {
+    if (sessionStorage.getItem('__seeded')) return;
+    sessionStorage.setItem('__seeded', '1');
+    localStorage.clear();
+    for (const [key, value] of Object.entries(entries)) {
+      localStorage.setItem(key, typeof value === 'string' ? value : JSON.stringify(value));
+    }
+  }, storage);
+  if (clock) await page.clock.install();
+  await page.goto(site.url);
+  return page;
+}
+
+export const signedIn = (user, extra = {}) => ({ pelkin_user: user, pelkin_token: 'token', ...extra });
+
+export async function sendChat(page, text) {
+  await page.locator('.chat-input').fill(text);
+  await page.locator('.chat-input__send').click();
+}
+
+export const assistantText = (page) => page.locator('.chat-msg--assistant .chat-msg__content').last();
+
+export async function storedJson(page, key) {
+  const text = await page.evaluate((k) => localStorage.getItem(k), key);
+  return text === null ? null : JSON.parse(text);
+}
+
+// Resolves when the reply has been stored (its conversation is listed and active) and no reply
+// is awaited any more.
+export async function waitReplyEnd(page) {
+  await page.locator('.conv-item--active').waitFor({ timeout: 10000 });
+  await page.locator('.chat-input:not([disabled])').waitFor({ timeout: 10000 });
+}
