@@ -112,7 +112,9 @@ std::string_view content_type_for(std::string_view key) {
       {".css", "text/css"},          {".json", "application/json"}, {".svg", "image/svg+xml"},
       {".png", "image/png"},         {".ico", "image/x-icon"},    {".map", "application/json"},
       {".woff2", "font/woff2"},      {".woff", "font/woff"},      {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"}, {".txt", "text/plain"},
+      {".wasm", "application/wasm"}, {".txt", "text/plain"},      {".mp4", "video/mp4"},
+      {".webm", "video/webm"},       {".mov", "video/quicktime"}, {".wav", "audio/wav"},
+      {".mp3", "audio/mpeg"},
   };
   for (const auto& [ext, type] : types)
     if (ends_with(key, ext)) return type;

@@ -1,6 +1,7 @@
 #include "compiled_context.h"
 
 #include <charconv>
+#include <tuple>
 
 #include "../lib/fatal.h"
 #include "build_settings.h"
@@ -63,6 +64,31 @@ Result<SemVer> parse_semver(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
   }
   return v;
+}
+
+std::strong_ordering SemVer::operator<=>(const SemVer& o) const {
+  if (auto c = std::tie(major, minor, patch) <=> std::tie(o.major, o.minor, o.patch); c != 0) return c;
+  if (pre.empty() || o.pre.empty()) return pre.empty() <=> o.pre.empty();
+  auto split = [](const std::string& s) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t dot; (dot = s.find('.', start)) != std::string::npos; start = dot + 1) parts.push_back(s.substr(start, dot - start));
+    parts.push_back(s.substr(start));
+    return parts;
+  };
+  auto numeric = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
+  auto a = split(pre), b = split(o.pre);
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    bool na = numeric(a[i]), nb = numeric(b[i]);
+    if (na && nb) {
+      if (auto c = std::stoull(a[i]) <=> std::stoull(b[i]); c != 0) return c;
+    } else if (na != nb) {
+      return na ? std::strong_ordering::less : std::strong_ordering::greater;
+    } else if (auto c = a[i].compare(b[i]) <=> 0; c != 0) {
+      return c;
+    }
+  }
+  return a.size() <=> b.size();
 }
 
 CompiledContext build_context(const AssetStore& assets) {

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the shell needs to open its windows, register its plugins and
 // identify the application, compiled into the program.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,7 +34,9 @@ struct WindowSpec {
 struct SemVer {
   std::uint64_t major = 0, minor = 0, patch = 0;
   std::string pre;  // pre-release, without the "-"
-  auto operator<=>(const SemVer&) const = default;
+  bool operator==(const SemVer&) const = default;
+  // Precedence: a pre-release comes before its release; identifiers compare numerically when both are numbers.
+  std::strong_ordering operator<=>(const SemVer& other) const;
 };
 // Strict "MAJOR.MINOR.PATCH[-pre][+build]"; build metadata is dropped.
 Result<SemVer> parse_semver(std::string_view text);

@@ -3,6 +3,7 @@
 // and the compiled context.
 #include "../config/compiled_context.h"
 #include "event_hub.h"
+#include "media_files.h"
 #include "runtime.h"
 #include "shell/shell.h"
 #include "state_registry.h"
@@ -14,6 +15,7 @@ struct App {
   Runtime& runtime;
   StateRegistry& states;
   EventHub& events;
+  MediaFiles& media;
   const CompiledContext& context;
 };
 

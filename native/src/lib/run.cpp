@@ -58,11 +58,12 @@ int start(int argc, char** argv) {
   static Runtime runtime(clock);  // lives until the process ends: tasks may still run at exit
   static StateRegistry states;
   static EventHub events;
+  static MediaFiles media;
   App* app = nullptr;
-  auto shell = make_gtk_shell(context, events, options,
+  auto shell = make_gtk_shell(context, events, media, options,
                               [&app](PageCall call, const Reply& reply) { handle_page_call(*app, std::move(call), reply); });
   if (!shell) fatal("运行 Pelkin 时出错: " + shell.error());
-  App instance{**shell, runtime, states, events, context};
+  App instance{**shell, runtime, states, events, media, context};
   app = &instance;
   register_window_events(instance);
   int status = (*shell)->run([&instance] { setup(instance); });

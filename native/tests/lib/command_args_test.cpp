@@ -11,6 +11,8 @@ struct ArgCase {
   const char* expected;  // result as JSON text, or the error text
 };
 
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
 Result<Json> decode(const CommandArgs& a, std::string_view kind) {
   if (kind == "text") { auto r = a.text("k"); if (!r) return fail(r.error()); return Json(*r); }
   if (kind == "number") { auto r = a.number("k"); if (!r) return fail(r.error()); return Json(*r); }

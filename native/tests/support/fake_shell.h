@@ -12,6 +12,8 @@
 namespace pelkin::testing {
 
 class FakeWindow final : public Window {
+  std::string label_;
+
  public:
   explicit FakeWindow(std::string label, bool visible = false) : label_(std::move(label)), visible(visible) {}
   const std::string& label() const override { return label_; }
@@ -38,7 +40,6 @@ class FakeWindow final : public Window {
 
  private:
   void log(const char* what) { calls.emplace_back(what); }
-  std::string label_;
 };
 
 struct EmittedEvent {
@@ -142,8 +143,9 @@ struct TestApp {
   Runtime runtime;
   StateRegistry states;
   EventHub events;
+  MediaFiles media;
   CompiledContext context;
-  App app{shell, runtime, states, events, context};
+  App app{shell, runtime, states, events, media, context};
 };
 
 }  // namespace pelkin::testing

@@ -5,6 +5,7 @@
 
 #include "../../config/compiled_context.h"
 #include "../event_hub.h"
+#include "../media_files.h"
 #include "../page_calls.h"
 #include "../reply.h"
 #include "shell.h"
@@ -25,7 +26,9 @@ struct ShellOptions {
 using PageCallSink = std::function<void(PageCall, const Reply&)>;
 
 // The GTK + WebKitGTK back end; an error text when no display can be opened.
+// `media` lists the local files the page may play through "<origin>/media/?path=".
 Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& context, EventHub& events,
-                                                     ShellOptions options, PageCallSink on_call);
+                                                     const MediaFiles& media, ShellOptions options,
+                                                     PageCallSink on_call);
 
 }  // namespace pelkin

@@ -32,8 +32,14 @@ std::string user_dir(const char* base) {
 
 }  // namespace
 
-GtkShell::GtkShell(const CompiledContext& context, EventHub& events, ShellOptions options, PageCallSink on_call)
-    : context_(context), events_(events), options_(options), on_call_(std::move(on_call)), invoke_key_(random_key()) {
+GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const MediaFiles& media, ShellOptions options,
+                   PageCallSink on_call)
+    : context_(context),
+      events_(events),
+      media_(media),
+      options_(options),
+      on_call_(std::move(on_call)),
+      invoke_key_(random_key()) {
   // One persistent context for both windows: local storage is shared and kept.
   std::string data = user_dir(g_get_user_data_dir()), cache = user_dir(g_get_user_cache_dir());
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -155,6 +161,10 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
   run_on_main_guarded([&] {
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path && (std::string_view(path) == "/media/" || std::string_view(path) == "/media")) {
+      shell->serve_media(request);
+      return;
+    }
     ServedAsset asset = serve_asset(*shell->context_.assets, path ? path : "");
     GBytes* bytes = g_bytes_new(asset.bytes.data(), asset.bytes.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -166,6 +176,81 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
     g_object_unref(stream);
     g_bytes_unref(bytes);
   });
+}
+
+void GtkShell::serve_media(WebKitURISchemeRequest* request) {
+  constexpr std::uint64_t kMaxBoundedRange = 16 * 1024 * 1024;
+  auto answer = [&](int status, const char* reason, GInputStream* stream, std::uint64_t length,
+                    const std::string& type, SoupMessageHeaders* headers) {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(length));
+    webkit_uri_scheme_response_set_status(response, status, reason);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    if (headers) webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+  };
+  auto refuse = [&](int status, const char* reason) {
+    GInputStream* empty = g_memory_input_stream_new();
+    answer(status, reason, empty, 0, "text/plain", nullptr);
+    g_object_unref(empty);
+  };
+
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  auto q = uri.find('?');
+  auto requested = q == std::string::npos ? std::nullopt : query_value(std::string_view(uri).substr(q + 1), "path");
+  auto file = requested ? media_.resolve(*requested) : Result<std::string>(fail("no path"));
+  if (!file) return refuse(404, "Not Found");
+
+  GObjectPtr<GFile> gfile(g_file_new_for_path(file->c_str()));
+  GError* error = nullptr;
+  GObjectPtr<GFileInputStream> in(g_file_read(gfile.get(), nullptr, &error));
+  GObjectPtr<GFileInfo> info(in ? g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &error)
+                                : nullptr);
+  if (!in || !info) {
+    if (error) g_error_free(error);
+    return refuse(404, "Not Found");
+  }
+  auto size = std::uint64_t(g_file_info_get_size(info.get()));
+  std::string type(content_type_for(*file));
+
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  const char* range_header = nullptr;
+  if (SoupMessageHeaders* req = webkit_uri_scheme_request_get_http_headers(request))
+    range_header = soup_message_headers_get_one(req, "Range");
+  auto range = parse_byte_range(range_header ? range_header : "", size);
+  if (!range) {
+    soup_message_headers_append(headers, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+    GInputStream* empty = g_memory_input_stream_new();
+    answer(416, "Range Not Satisfiable", empty, 0, type, headers);
+    g_object_unref(empty);
+    return;
+  }
+  if (!*range) return answer(200, "OK", G_INPUT_STREAM(in.get()), size, type, headers);
+
+  ByteRange r = **range;
+  if (!g_seekable_seek(G_SEEKABLE(in.get()), goffset(r.first), G_SEEK_SET, nullptr, nullptr)) {
+    soup_message_headers_unref(headers);
+    return refuse(500, "Internal Server Error");
+  }
+  GObjectPtr<GInputStream> body;
+  if (r.last + 1 < size) {  // a bounded range is read into memory, at most 16 MiB of it
+    r.last = std::min(r.last, r.first + kMaxBoundedRange - 1);
+    GBytes* bytes = g_input_stream_read_bytes(G_INPUT_STREAM(in.get()), gsize(r.last - r.first + 1), nullptr, nullptr);
+    if (!bytes) {
+      soup_message_headers_unref(headers);
+      return refuse(500, "Internal Server Error");
+    }
+    r.last = r.first + g_bytes_get_size(bytes) - 1;
+    body = GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+  } else {
+    body = GObjectPtr<GInputStream>::ref(G_INPUT_STREAM(in.get()));
+  }
+  soup_message_headers_append(
+      headers, "Content-Range",
+      ("bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" + std::to_string(size)).c_str());
+  answer(206, "Partial Content", body.get(), r.last - r.first + 1, type, headers);
 }
 
 int GtkShell::run(std::function<void()> on_ready) {
@@ -275,10 +360,11 @@ Status GtkShell::create_tray(const TraySpec&, std::function<void(const TrayIconE
 }
 
 Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& context, EventHub& events,
-                                                     ShellOptions options, PageCallSink on_call) {
+                                                     const MediaFiles& media, ShellOptions options,
+                                                     PageCallSink on_call) {
   g_set_prgname("pelkin");
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-  return std::unique_ptr<ShellBackend>(new GtkShell(context, events, options, std::move(on_call)));
+  return std::unique_ptr<ShellBackend>(new GtkShell(context, events, media, options, std::move(on_call)));
 }
 
 }  // namespace pelkin

@@ -16,7 +16,8 @@ namespace pelkin {
 
 class GtkShell final : public ShellBackend {
  public:
-  GtkShell(const CompiledContext& context, EventHub& events, ShellOptions options, PageCallSink on_call);
+  GtkShell(const CompiledContext& context, EventHub& events, const MediaFiles& media, ShellOptions options,
+           PageCallSink on_call);
   ~GtkShell() override;
 
   int run(std::function<void()> on_ready) override;
@@ -45,6 +46,7 @@ class GtkShell final : public ShellBackend {
   void deliver(std::string_view window, std::string_view event, const Json& payload);
   void page_message(const std::string& label, WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   static void serve(WebKitURISchemeRequest* request, gpointer self);
+  void serve_media(WebKitURISchemeRequest* request);
 
   struct ViewBinding {  // what a view's signal handlers need; lives as long as the shell
     GtkShell* shell;
@@ -54,6 +56,7 @@ class GtkShell final : public ShellBackend {
 
   const CompiledContext& context_;
   EventHub& events_;
+  const MediaFiles& media_;
   ShellOptions options_;
   PageCallSink on_call_;
   std::string invoke_key_;

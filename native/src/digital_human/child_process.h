@@ -1,0 +1,78 @@
+#pragma once
+// Child processes started without a shell: an argument vector, chosen
+// standard streams, every other descriptor of this process closed, a process
+// group of their own, and a parent-death signal so that they never outlive
+// the program. The owner ends the whole group and reaps the child.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/result.h"
+
+namespace pelkin::digital_human {
+
+// One open descriptor, closed with its owner.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  ~UniqueFd();
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_ = -1;
+};
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_) { other.reaped_ = true; }
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ~ChildProcess() { kill_and_reap(); }
+
+  pid_t pid() const { return pid_; }
+  // SIGKILL to the child's whole process group unless it was reaped, then
+  // waits for it; failures of either are ignored.
+  void kill_and_reap();
+  // Reaps the child if it has ended; true when it has.
+  bool try_reap();
+
+ private:
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
+struct SpawnSpec {
+  std::string program;            // absolute path, run as it is (no search)
+  std::vector<std::string> args;  // argv[1..]
+  std::vector<std::string> env;   // "NAME=value" entries, the child's whole environment
+  int stdin_fd = -1;              // -1: inherited
+  int stdout_fd = -1;
+  int stderr_fd = -1;
+};
+
+// Starts the child; the error is the system's text for why it could not run.
+Result<ChildProcess> spawn_child(const SpawnSpec& spec);
+
+// This process's environment with `overrides` ("NAME=value") put in place.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
+
+struct Captured {
+  std::string out;
+  std::string err;
+};
+
+// Runs `program args...` with an empty standard input and collects its output.
+// A child still running after `limit` is killed; that and a failure to start
+// are errors.
+Result<Captured> run_captured(const std::string& program, const std::vector<std::string>& args,
+                              std::chrono::milliseconds limit);
+
+}  // namespace pelkin::digital_human

@@ -1,0 +1,170 @@
+#include "cloud.h"
+
+#include "number_text.h"
+#include "records.h"
+#include "request.h"
+
+namespace pelkin::digital_human {
+
+namespace {
+
+// An array of free values, each with its object keys in ascending byte order.
+Result<Json> free_array(const Json& value) {
+  if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
+  return sort_keys(value);
+}
+
+struct ProvidersResponse {
+  std::vector<CloudProviderInfo> providers;
+  static Result<ProvidersResponse> from_json(const Json& value) {
+    Json raw;
+    RecordReader r(value, "ProvidersResponse");
+    r.required("providers", raw);
+    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    auto providers = decode_array<CloudProviderInfo>(raw);
+    if (!providers) return std::move(providers).take_error();
+    return ProvidersResponse{std::move(*providers)};
+  }
+};
+
+struct ModelsResponse {
+  Json models;
+  static Result<ModelsResponse> from_json(const Json& value) {
+    Json raw;
+    RecordReader r(value, "ModelsResponse");
+    r.required("models", raw);
+    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    auto models = free_array(raw);
+    if (!models) return std::move(models).take_error();
+    return ModelsResponse{std::move(*models)};
+  }
+};
+
+struct StylesResponse {
+  std::vector<ScriptStyle> styles;
+  static Result<StylesResponse> from_json(const Json& value) {
+    Json raw;
+    RecordReader r(value, "StylesResponse");
+    r.required("styles", raw);
+    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    auto styles = decode_array<ScriptStyle>(raw);
+    if (!styles) return std::move(styles).take_error();
+    return StylesResponse{std::move(*styles)};
+  }
+};
+
+struct OptimizeResponse {
+  std::string optimized_text;
+  static Result<OptimizeResponse> from_json(const Json& value) {
+    OptimizeResponse o;
+    RecordReader r(value, "OptimizeResponse");
+    r.required("optimized_text", o.optimized_text);
+    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    return o;
+  }
+};
+
+}  // namespace
+
+Result<CloudProviderInfo> CloudProviderInfo::from_json(const Json& value) {
+  CloudProviderInfo p;
+  Json models;
+  RecordReader r(value, "CloudProviderInfo");
+  r.required("id", p.id).required("name", p.name).required("requires_api_key", p.requires_api_key);
+  r.required("china_available", p.china_available).required("docs_url", p.docs_url);
+  r.required("configured", p.configured).required("models", models);
+  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  auto sorted = free_array(models);
+  if (!sorted) return std::move(sorted).take_error();
+  p.models = std::move(*sorted);
+  return p;
+}
+
+Json CloudProviderInfo::to_json() const {
+  return Json{{"id", id},
+              {"name", name},
+              {"requires_api_key", requires_api_key},
+              {"china_available", china_available},
+              {"docs_url", docs_url},
+              {"configured", configured},
+              {"models", models}};
+}
+
+Result<CostEstimate> CostEstimate::from_json(const Json& value) {
+  CostEstimate c;
+  RecordReader r(value, "CostEstimate");
+  r.required("cost", c.cost).required("currency", c.currency).required("detail", c.detail);
+  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  return c;
+}
+
+Json CostEstimate::to_json() const { return Json{{"cost", cost}, {"currency", currency}, {"detail", detail}}; }
+
+Result<ScriptStyle> ScriptStyle::from_json(const Json& value) {
+  ScriptStyle st;
+  RecordReader r(value, "ScriptStyle");
+  r.required("id", st.id).required("name", st.name);
+  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  return st;
+}
+
+Json ScriptStyle::to_json() const { return Json{{"id", id}, {"name", name}}; }
+
+Outcome list_cloud_providers(EngineService& service) {
+  auto endpoint = engine_endpoint(service, kNotRunning);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto reply = request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers");
+  if (!reply) return std::move(reply).take_error();
+  return array_json(reply->providers);
+}
+
+Outcome configure_cloud_provider(EngineService& service, const std::string& provider_id, const Json& config) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto reply = request_json(*endpoint, Method::post, "/cloud/configure",
+                            sort_keys(Json{{"provider_id", provider_id}, {"config", config}}));
+  if (!reply) return reply;
+  return sort_keys(*reply);
+}
+
+Outcome list_cloud_models(EngineService& service, const std::string& provider_id) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto reply = request_record<ModelsResponse>(*endpoint, Method::get,
+                                              "/cloud/models?provider_id=" + percent_encode(provider_id));
+  if (!reply) return std::move(reply).take_error();
+  return std::move(reply->models);
+}
+
+Outcome estimate_cost(EngineService& service, const std::string& provider_id, const std::string& model_name,
+                      double duration_seconds) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  const std::string path = "/cloud/estimate?provider_id=" + percent_encode(provider_id) +
+                           "&model_name=" + percent_encode(model_name) +
+                           "&duration_seconds=" + percent_encode(plain_decimal(duration_seconds));
+  auto reply = request_record<CostEstimate>(*endpoint, Method::get, path);
+  if (!reply) return std::move(reply).take_error();
+  return reply->to_json();
+}
+
+Outcome list_script_styles(EngineService& service) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto reply = request_record<StylesResponse>(*endpoint, Method::get, "/script/styles");
+  if (!reply) return std::move(reply).take_error();
+  return array_json(reply->styles);
+}
+
+Outcome optimize_script(EngineService& service, const std::string& text, const std::optional<std::string>& style,
+                        const std::string& api_key) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  Json body =
+      sort_keys(Json{{"text", text}, {"style", style.value_or("natural")}, {"backend", "qwen"}, {"api_key", api_key}});
+  auto reply = request_record<OptimizeResponse>(*endpoint, Method::post, "/script/optimize", body);
+  if (!reply) return std::move(reply).take_error();
+  return Json(reply->optimized_text);
+}
+
+}  // namespace pelkin::digital_human

@@ -1,0 +1,118 @@
+#include "http_client.h"
+
+#include <curl/curl.h>
+
+namespace pelkin::digital_human {
+
+namespace {
+
+// Handles kept for reuse; more may exist while many requests run at once.
+constexpr std::size_t kIdleHandles = 64;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+  HttpReply* reply;
+  bool final_head = false;  // the head being read is not an interim 1xx one
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    auto sp = line.find(' ');
+    t->final_head = sp != std::string_view::npos && sp + 1 < line.size() && line[sp + 1] != '1';
+  } else if (t->final_head && (line == "\r\n" || line == "\n")) {
+    t->reply->head_received = true;
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->reply->body.append(data, size * count);
+  return size * count;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(Settings settings) : settings_(settings) { init_curl_once(); }
+
+HttpClient::~HttpClient() {
+  for (void* h : idle_) curl_easy_cleanup(static_cast<CURL*>(h));
+}
+
+void* HttpClient::checkout() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      void* h = idle_.back();
+      idle_.pop_back();
+      return h;
+    }
+  }
+  return curl_easy_init();
+}
+
+void HttpClient::checkin(void* handle) const {
+  // Reset keeps the handle's live connections.
+  curl_easy_reset(static_cast<CURL*>(handle));
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kIdleHandles) {
+      idle_.push_back(handle);
+      return;
+    }
+  }
+  curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+HttpReply HttpClient::send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
+                           std::optional<std::chrono::milliseconds> timeout) const {
+  HttpReply reply;
+  CURL* curl = static_cast<CURL*>(checkout());
+  if (!curl) {
+    reply.error = "failed to create a transfer handle";
+    return reply;
+  }
+  Transfer transfer{&reply};
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Expect:");
+  headers = curl_slist_append(headers, json_body ? "Content-Type: application/json" : "Content-Type:");
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");  // the engine is on the loopback interface
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(settings_.timeout).count()));
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json_body ? json_body->data() : "");
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json_body ? json_body->size() : 0));
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
+
+  CURLcode code = curl_easy_perform(curl);
+  if (reply.head_received) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  if (code != CURLE_OK) reply.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
+
+  checkin(curl);
+  curl_slist_free_all(headers);
+  return reply;
+}
+
+}  // namespace pelkin::digital_human

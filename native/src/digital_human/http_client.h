@@ -1,0 +1,47 @@
+#pragma once
+// The one HTTP client of the engine requests. It keeps a pool of transfer
+// handles; a handle keeps its connections when it goes back to the pool, so
+// requests to the engine reuse them instead of connecting each time.
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelkin::digital_human {
+
+struct HttpReply {
+  bool head_received = false;  // a status line and its headers arrived
+  long status = 0;
+  std::string body;
+  std::optional<std::string> error;  // the transfer failed (before or after the head)
+};
+
+class HttpClient {
+ public:
+  struct Settings {
+    std::chrono::milliseconds connect_timeout;
+    std::chrono::milliseconds timeout;  // the whole request, from sending to the last byte of the reply
+  };
+
+  explicit HttpClient(Settings settings);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Safe from any thread. `json_body` is sent as "application/json"; a POST
+  // without one carries an empty body. `timeout` overrides the client's own.
+  HttpReply send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
+                 std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
+
+ private:
+  void* checkout() const;
+  void checkin(void* handle) const;
+
+  Settings settings_;
+  mutable std::mutex mutex_;  // guards idle_
+  mutable std::vector<void*> idle_;
+};
+
+}  // namespace pelkin::digital_human

@@ -1,0 +1,144 @@
+#include "pipeline.h"
+
+#include <limits>
+
+#include "polling.h"
+#include "request.h"
+
+namespace pelkin::digital_human {
+
+namespace {
+
+constexpr std::chrono::seconds kPipelineLimit{3600};
+
+struct PipelineRunResponse {
+  std::string task_id, status, message;
+  static Result<PipelineRunResponse> from_json(const Json& value) {
+    PipelineRunResponse p;
+    RecordReader r(value, "PipelineRunResponse");
+    r.required("task_id", p.task_id).required("status", p.status).required("message", p.message);
+    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    return p;
+  }
+  Json to_json() const { return Json{{"task_id", task_id}, {"status", status}, {"message", message}}; }
+};
+
+std::string text_at(const Json& reply, const char* key) {
+  auto it = reply.find(key);
+  return it != reply.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A JSON integer within the signed 64-bit range, else 0 (fractions are not rounded).
+std::int64_t progress_at(const Json& reply) {
+  auto it = reply.find("global_progress");
+  if (it == reply.end()) return 0;
+  if (it->is_number_unsigned())
+    return it->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? it->get<std::int64_t>()
+                                                                                               : 0;
+  return it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+Json value_at(const Json& reply, const char* key) {
+  auto it = reply.find(key);
+  return it == reply.end() ? Json(nullptr) : sort_keys(*it);
+}
+
+struct Poller {
+  App& app;
+  std::string task_id;
+  EngineEndpoint endpoint;
+  std::string path;
+  Clock::time_point deadline;
+
+  bool ask() const {
+    auto reply = request_json(endpoint, Method::get, path, std::nullopt, kPollRequestTimeout);
+    if (!reply) return false;  // a failed cycle reports nothing
+    const Json object = reply->is_object() ? *reply : Json::object();
+    const std::string status = text_at(object, "status");
+    app.shell.emit("dh-pipeline-progress", Json{{"task_id", task_id},
+                                                {"status", status},
+                                                {"progress", progress_at(object)},
+                                                {"stage", text_at(object, "current_stage")},
+                                                {"message", text_at(object, "message")}});
+    if (status != "completed" && status != "failed") return false;
+    app.shell.emit("dh-pipeline-done", Json{{"task_id", task_id},
+                                            {"status", status},
+                                            {"result", value_at(object, "result")},
+                                            {"error", value_at(object, "error")}});
+    return true;
+  }
+};
+
+void emit_pipeline_error(App& app, const std::string& task_id, std::string_view error) {
+  app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}});
+}
+
+}  // namespace
+
+Result<PipelineRunRequest> PipelineRunRequest::from_json(const Json& value) {
+  PipelineRunRequest p;
+  RecordReader r(value, "PipelineRunRequest");
+  r.required("script", p.script).required("avatar_path", p.avatar_path).optional("voice", p.voice);
+  r.optional("tts_rate", p.tts_rate).optional("tts_volume", p.tts_volume).optional("tts_pitch", p.tts_pitch);
+  r.optional("provider_id", p.provider_id).optional("model_name", p.model_name).optional("resolution", p.resolution);
+  r.optional("enable_script_optimization", p.enable_script_optimization).optional("script_style", p.script_style);
+  r.optional("llm_api_key", p.llm_api_key).optional("add_watermark", p.add_watermark);
+  r.optional("add_subtitles", p.add_subtitles).optional("extra_params", p.extra_params);
+  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  return p;
+}
+
+Json PipelineRunRequest::to_json() const {
+  auto opt = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
+  return Json{{"script", script},
+              {"avatar_path", avatar_path},
+              {"voice", opt(voice)},
+              {"tts_rate", opt(tts_rate)},
+              {"tts_volume", opt(tts_volume)},
+              {"tts_pitch", opt(tts_pitch)},
+              {"provider_id", opt(provider_id)},
+              {"model_name", opt(model_name)},
+              {"resolution", opt(resolution)},
+              {"enable_script_optimization", opt(enable_script_optimization)},
+              {"script_style", opt(script_style)},
+              {"llm_api_key", opt(llm_api_key)},
+              {"add_watermark", opt(add_watermark)},
+              {"add_subtitles", opt(add_subtitles)},
+              {"extra_params", extra_params ? sort_keys(*extra_params) : Json(nullptr)}};
+}
+
+Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request) {
+  auto endpoint = engine_endpoint(service, kNotRunning);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto run = request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json());
+  if (!run) return std::move(run).take_error();
+  start_pipeline_poller(app, run->task_id);
+  return run->to_json();
+}
+
+void start_pipeline_poller(App& app, std::string task_id) {
+  app.runtime.spawn([&app, task_id = std::move(task_id)] {
+    // The engine may have been stopped since the run was submitted; the page
+    // is told, or it would wait for this run for ever.
+    auto endpoint = engine_endpoint(app.states.get<EngineService>(), kNotRunning);
+    if (!endpoint) return emit_pipeline_error(app, task_id, endpoint.error());
+    const Clock& clock = app.runtime.clock();
+    auto poller = std::make_shared<const Poller>(Poller{app, task_id, std::move(*endpoint),
+                                                        "/pipeline/status?task_id=" + percent_encode(task_id),
+                                                        clock.now() + kPipelineLimit});
+    start_polling(std::make_shared<const Polling>(
+        Polling{app.runtime, Polling::Order::ask_then_pause,
+                [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
+                [poller] { emit_pipeline_error(poller->app, poller->task_id, "管线任务超时"); }}));
+  });
+}
+
+Outcome pipeline_cancel(EngineService& service, const std::string& task_id) {
+  auto endpoint = engine_endpoint(service, kNotRunningShort);
+  if (!endpoint) return std::move(endpoint).take_error();
+  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id));
+  if (!reply) return reply;
+  return sort_keys(*reply);
+}
+
+}  // namespace pelkin::digital_human

@@ -1,0 +1,13 @@
+#pragma once
+// What the jobs share when they read an engine status.
+#include <string>
+#include <string_view>
+
+namespace pelkin::digital_human {
+
+std::string ascii_lower(std::string_view text);
+
+// "{prefix}{progress x 100, whole}%", the message when the engine sent none.
+std::string percent_message(std::string_view prefix, double progress);
+
+}  // namespace pelkin::digital_human

@@ -1,0 +1,44 @@
+#pragma once
+// The shared engine request: one method and path under the endpoint's base
+// URL, an optional JSON body, and the reply as JSON or as a record. Each of
+// the three failure texts names the phase that failed.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/json.h"
+#include "lib/json_decode.h"
+#include "service.h"
+
+namespace pelkin::digital_human {
+
+enum class Method { get, post };
+
+// Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex digits.
+std::string percent_encode(std::string_view text);
+
+// The standard reason phrase of an HTTP status code, or "<unknown status code>".
+std::string_view reason_phrase(long status);
+
+// The decoding failure of a reply from `url`.
+Error decoding_failure(const std::string& url, const std::string& cause);
+
+// `timeout` bounds this one request in place of the client's whole-request time-out.
+Outcome request_json(const EngineEndpoint& endpoint, Method method, const std::string& path,
+                     const std::optional<Json>& body = std::nullopt,
+                     std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+// The typed form: T::from_json reads the reply.
+template <class T>
+Result<T> request_record(const EngineEndpoint& endpoint, Method method, const std::string& path,
+                         const std::optional<Json>& body = std::nullopt,
+                         std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
+  auto value = request_json(endpoint, method, path, body, timeout);
+  if (!value) return std::move(value).take_error();
+  auto record = T::from_json(*value);
+  if (!record) return decoding_failure(endpoint.base_url + path, record.error());
+  return record;
+}
+
+}  // namespace pelkin::digital_human

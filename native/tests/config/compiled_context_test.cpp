@@ -1,0 +1,54 @@
+#include "config/compiled_context.h"
+
+#include <gtest/gtest.h>
+
+namespace pelkin {
+namespace {
+
+TEST(CompiledContext, WindowsAndIdentity) {
+  AssetStore none({}, {});
+  CompiledContext ctx = build_context(none);
+  ASSERT_EQ(ctx.config.windows.size(), 2u);
+  const auto& login = ctx.config.windows[0];
+  const auto& main = ctx.config.windows[1];
+  EXPECT_EQ(login.label, "login");
+  EXPECT_EQ(login.title, "Pelkin Login");
+  EXPECT_TRUE(!login.resizable && login.min_width == 420 && login.max_width == 420 && login.min_height == 600 &&
+              login.max_height == 600);
+  EXPECT_TRUE(login.always_on_top && login.visible && !login.decorations && login.center);
+  EXPECT_EQ(main.label, "main");
+  EXPECT_TRUE(main.resizable && main.min_width == 900 && main.min_height == 600 && !main.max_width);
+  EXPECT_TRUE(!main.always_on_top && !main.visible && !main.decorations && main.center);
+  EXPECT_EQ(main.width, 1280);
+  EXPECT_EQ(ctx.package.version, (SemVer{0, 4, 0, ""}));
+  EXPECT_EQ(ctx.config.plugins["updater"]["endpoints"][0],
+            "http://127.0.0.1:3005/api/update/check/{{target}}/{{arch}}/{{current_version}}");
+  EXPECT_EQ(ctx.config.plugins["updater"]["pubkey"].get<std::string>().size(), 152u);
+  EXPECT_EQ(ctx.icon.rgba.size(), 1024u * 1024u * 4u);
+  EXPECT_EQ(ctx.icon.rgba[3], 0) << "corners are transparent";
+  EXPECT_EQ(ctx.icon.rgba[(512 * 1024 + 512) * 4 + 3], 255);
+}
+
+TEST(SemVer, ParsesAndOrders) {
+  EXPECT_TRUE(parse_semver("0.4.0"));
+  EXPECT_TRUE(parse_semver("1.2.3-beta.1+build5"));
+  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-"}) EXPECT_FALSE(parse_semver(bad)) << bad;
+  EXPECT_LT(*parse_semver("0.4.0"), *parse_semver("0.4.1"));
+  EXPECT_LT(*parse_semver("0.4.9"), *parse_semver("0.10.0"));
+}
+
+}  // namespace
+}  // namespace pelkin
+
+namespace pelkin {
+namespace {
+
+TEST(SemVer, PreReleasePrecedence) {
+  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
+                             "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0"};
+  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i)
+    EXPECT_LT(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])) << ascending[i];
+}
+
+}  // namespace
+}  // namespace pelkin

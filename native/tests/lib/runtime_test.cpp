@@ -1,0 +1,65 @@
+#include "lib/runtime.h"
+
+#include "lib/reply.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "support/fake_shell.h"
+
+namespace pelkin {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Runtime, QuickTaskIsNotDelayedBySlowOnes) {
+  SteadyClock clock;
+  Runtime runtime(clock);
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  for (int i = 0; i < 64; ++i) runtime.spawn([gate] { gate.wait(); });  // every worker held
+  std::promise<void> quick;
+  runtime.spawn([&] { quick.set_value(); });
+  EXPECT_EQ(quick.get_future().wait_for(5s), std::future_status::ready);
+  release.set_value();
+}
+
+TEST(Runtime, TimersFollowTheClockAndCanBeCancelled) {
+  testing::ManualClock clock;
+  Runtime runtime(clock);
+  std::promise<void> fired;
+  std::atomic<bool> cancelled_ran{false};
+  runtime.after(1000ms, [&] { fired.set_value(); });
+  auto id = runtime.after(500ms, [&] { cancelled_ran = true; });
+  EXPECT_TRUE(runtime.cancel(id));
+  auto future = fired.get_future();
+  EXPECT_EQ(future.wait_for(100ms), std::future_status::timeout);
+  clock.advance(999ms);
+  runtime.clock_moved();
+  EXPECT_EQ(future.wait_for(100ms), std::future_status::timeout);
+  clock.advance(1ms);
+  runtime.clock_moved();
+  EXPECT_EQ(future.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(cancelled_ran);
+  EXPECT_FALSE(runtime.cancel(id));
+}
+
+TEST(Runtime, FailingTaskIsReportedAndItsCallAnswered) {
+  testing::TestApp t;
+  std::promise<Outcome> answer;
+  Reply reply([&](Outcome o) { answer.set_value(std::move(o)); });
+  ::testing::internal::CaptureStderr();
+  t.runtime.spawn([reply = std::move(reply)] {
+    (void)reply;
+    fatal("task failed");
+  });
+  auto outcome = answer.get_future().get();  // the Reply's last copy is dropped unanswered
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(outcome);
+  EXPECT_NE(err.find(":\ntask failed\n\n请截图反馈给开发者。"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace pelkin

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and prints the benchmark figures. Benchmarks never fail on time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+
+echo "== desktop: start-up, memory, bridge round trip, serving the page"
+dbus-run-session -- node tests/bench/desktop.mjs
+
+echo "== page: what the login window loads, first paint in Chromium"
+node tests/bench/page.mjs

@@ -1,0 +1,153 @@
+// The real program under Xvfb, driven by WebKitWebDriver through selenium-webdriver.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { endProcess, freePort, isAlive, startLogged, tempDir, waitFor } from './processes.mjs';
+import { startXvfb } from './xvfb.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '../..');
+export { waitFor };
+export const pelkinBinary = process.env.PELKIN_BINARY ?? path.join(repoRoot, 'build/pelkin');
+
+// A temporary HOME with its own XDG folders, so no test sees another's state.
+export function makeHome(dir = tempDir('pelkin-home-')) {
+  const env = {
+    HOME: dir,
+    XDG_DATA_HOME: path.join(dir, '.local/share'),
+    XDG_CONFIG_HOME: path.join(dir, '.config'),
+    XDG_CACHE_HOME: path.join(dir, '.cache'),
+    XDG_RUNTIME_DIR: path.join(dir, 'run'),
+  };
+  for (const d of Object.values(env)) fs.mkdirSync(d, { recursive: true, mode: 0o700 });
+  return { dir, env };
+}
+
+// Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
+// `env` adds variables; `args` adds program arguments after --automation.
+export async function launchPelkin({ home = makeHome(), env = {}, args = [], display } = {}) {
+  const xvfb = display ? null : await startXvfb();
+  const work = tempDir('pelkin-run-');
+  const pidFile = path.join(work, 'pelkin.pid');
+  const stderrFile = path.join(work, 'stderr.log');
+  const port = await freePort();
+  const childEnv = {
+    PATH: process.env.PATH,
+    DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS ?? '',
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    DISPLAY: display ?? xvfb.display,
+    ...home.env,
+    PELKIN_TEST_PIDFILE: pidFile,
+    PELKIN_TEST_STDERR: stderrFile,
+    PELKIN_TEST_BINARY: pelkinBinary,
+    ...env,
+  };
+  const driverProcess = startLogged('WebKitWebDriver', [`--port=${port}`], {
+    env: childEnv,
+    logFile: path.join(work, 'driver.log'),
+  });
+  const stopAll = async () => {
+    const pid = fs.existsSync(pidFile) ? Number(fs.readFileSync(pidFile, 'utf8')) : 0;
+    await endProcess(pid);
+    await endProcess(driverProcess.pid);
+    if (xvfb) await xvfb.stop();
+  };
+  try {
+    await waitFor('WebKitWebDriver', async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok);
+    const programGone = waitFor('program to fail', () => {
+      const pid = fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8'));
+      return pid && !isAlive(pid);
+    }, { timeoutMs: 60000, intervalMs: 200 }).then(() => {
+      throw new Error(`the program ended at start: ${fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'utf8') : ''}`);
+    }, () => new Promise(() => {}));
+    const driver = await withTimeout(
+      Promise.race([programGone, WebDriver.createSession(
+        new Executor(new HttpClient(`http://127.0.0.1:${port}`)),
+        new Capabilities({
+          'webkitgtk:browserOptions': { binary: path.join(here, 'launch-pelkin.sh'), args: ['--automation', ...args] },
+        }),
+      )]),
+      30000,
+      'WebDriver session',
+    );
+    const pid = await waitFor('program pid', () => fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8')));
+    return new Desktop({ driver, pid, home, display: childEnv.DISPLAY, stderrFile, work, stopAll });
+  } catch (err) {
+    await stopAll();
+    throw err;
+  }
+}
+
+export function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    Promise.resolve(promise).finally(() => clearTimeout(timer)),
+    new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms); }),
+  ]);
+}
+
+export class Desktop {
+  constructor(fields) {
+    Object.assign(this, fields);
+  }
+
+  stderr() {
+    return fs.existsSync(this.stderrFile) ? fs.readFileSync(this.stderrFile, 'utf8') : '';
+  }
+
+  alive() {
+    return isAlive(this.pid);
+  }
+
+  // Switches the driver to the window whose page runs under `label`.
+  async useWindow(label) {
+    for (const handle of await this.driver.getAllWindowHandles()) {
+      await this.driver.switchTo().window(handle);
+      const found = await this.driver.executeScript('return window.__PELKIN_SHELL__ && window.__PELKIN_SHELL__.label');
+      if (found === label) return handle;
+    }
+    throw new Error(`no window ${label}`);
+  }
+
+  // Calls a command through the real bridge from the current window's page.
+  async invoke(cmd, args = {}) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__PELKIN_SHELL__.invoke(arguments[0], arguments[1])
+         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+      cmd,
+      args,
+    );
+  }
+
+  // Top-level X windows of the program: title, geometry, mapped state.
+  xWindows() {
+    const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: this.display } }).toString();
+    const windows = [];
+    for (const line of tree.split('\n')) {
+      const m = line.match(/^\s+(0x[0-9a-f]+) "([^"]*)": \("pelkin" "Pelkin"\)\s+(\d+)x(\d+)\+/);
+      if (m) windows.push({ id: m[1], title: m[2], width: Number(m[3]), height: Number(m[4]) });
+    }
+    return windows;
+  }
+
+  xprop(id, property) {
+    return execFileSync('xprop', ['-id', id, property], { env: { ...process.env, DISPLAY: this.display } }).toString();
+  }
+
+  mapState(id) {
+    const info = execFileSync('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: this.display } }).toString();
+    return info.match(/Map State: (\w+)/)?.[1];
+  }
+
+  async stop() {
+    try {
+      await withTimeout(this.driver.quit(), 5000, 'driver quit');
+    } catch { /* the program may already be gone */ }
+    await this.stopAll();
+  }
+}
