@@ -10,9 +10,12 @@ const fakeContext = new Proxy({} as Record<string | symbol, unknown>, {
   set: () => true,
 });
 
+// The timeline tests run without a context, so seconds of fake time paint no frames.
+const withContext = (ctx: unknown) => vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(ctx as CanvasRenderingContext2D);
+
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(fakeContext as unknown as CanvasRenderingContext2D);
+  withContext(null);
 });
 afterEach(() => {
   vi.restoreAllMocks();
@@ -63,6 +66,7 @@ describe('SplashScreen', () => {
   });
 
   it('removed early, it never reports and releases its frame, timers and resize listener', () => {
+    withContext(fakeContext);
     const onFinish = vi.fn();
     const cancelFrame = vi.spyOn(window, 'cancelAnimationFrame');
     const removeListener = vi.spyOn(window, 'removeEventListener');
