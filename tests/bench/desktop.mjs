@@ -47,7 +47,7 @@ try {
   await app.useWindow('login');
   const paint = await waitFor('first paint', () => app.driver.executeScript(`
     const p = performance.getEntriesByType('paint')[0];
-    return p ? performance.timeOrigin + p.startTime : (document.querySelector('[data-ready]') ? -1 : null);`));
+    return p ? performance.timeOrigin + p.startTime : (document.getElementById('root')?.childElementCount > 0 ? -1 : null);`));
   console.log(`start (program exec) to login window mapped: ${mapped - pidSeen} ms (driver launch to exec: ${pidSeen - launched} ms)`);
   console.log(paint > 0 ? `start to the page's first paint: ${(paint - pidSeen).toFixed(0)} ms` : 'first paint: not reported by the web view');
 

@@ -11,7 +11,7 @@ describe('desktop foundation', () => {
   before(async () => {
     app = await launchPelkin({ home });
     await app.useWindow('login');
-    await waitFor('login page', () => app.driver.executeScript('return !!document.querySelector("[data-ready]")'));
+    await waitFor('login page', () => app.driver.executeScript('return document.getElementById("root")?.childElementCount > 0'));
   });
   after(async () => app?.stop());
 

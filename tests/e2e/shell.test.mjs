@@ -32,7 +32,7 @@ function waitMain(app, state) {
 
 async function loginReady(app) {
   await app.useWindow('login');
-  await waitFor('login page', () => app.driver.executeScript('return !!document.querySelector("[data-ready]")'));
+  await waitFor('login page', () => app.driver.executeScript('return document.getElementById("root")?.childElementCount > 0'));
 }
 
 // The tray item's bus name, as it registered with the watcher.

@@ -6,9 +6,14 @@ import './components/chat/chat.css';
 import './components/conversations/conversations.css';
 import './components/studio/studio.css';
 import './components/ssh/ssh.css';
+import './components/login/login.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';
+import './components/splash/splash.css';
 import './styles/desktop.css';
+import './components/titlebar/titlebar.css';
+import './components/update/update.css';
+import './components/dynamic-island/dynamic-island.css';
 import App from './App';
 import { registerServiceWorker } from './lib/pwa';
 

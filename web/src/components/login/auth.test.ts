@@ -1,0 +1,67 @@
+import { describe, expect, it } from 'vitest';
+import { FAILED_TEXT, UNREACHABLE_TEXT, authenticate, demoSignIn, type AuthMode } from './auth';
+
+const USER = { id: 'u1', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'free' };
+const FIELDS = { username: 'alice', email: 'a@example.test', password: 'secret-pw' };
+
+// A fetch that records its request and answers with `body` as the response text.
+function answering(body: string, status = 200) {
+  const seen: { url: string; init: RequestInit }[] = [];
+  const fetcher = (async (url: string, init: RequestInit) => {
+    seen.push({ url, init });
+    return new Response(body, { status });
+  }) as unknown as typeof fetch;
+  return { fetcher, seen };
+}
+
+describe('authenticate', () => {
+  it.each<[AuthMode, string, object]>([
+    ['login', '/api/auth/login', { email: FIELDS.email, password: FIELDS.password }],
+    ['register', '/api/auth/register', { email: FIELDS.email, password: FIELDS.password, username: 'alice' }],
+  ])('%s posts JSON to %s with only its own keys', async (mode, path, body) => {
+    const { fetcher, seen } = answering(JSON.stringify({ success: true, data: { accessToken: 't', user: USER } }));
+    await authenticate(mode, FIELDS, fetcher);
+    expect(seen).toHaveLength(1);
+    expect(seen[0].url).toBe(path);
+    expect(seen[0].init.method).toBe('POST');
+    expect(seen[0].init.headers).toEqual({ 'Content-Type': 'application/json' });
+    expect(JSON.parse(seen[0].init.body as string)).toStrictEqual(body);
+  });
+
+  it.each([
+    ['a success', 200, JSON.stringify({ success: true, data: { accessToken: 'tok', user: USER } }), { ok: true, user: USER, token: 'tok' }],
+    ['a refusal with its text, whatever the status', 401, JSON.stringify({ success: false, error: '密码错误' }), { ok: false, error: '密码错误' }],
+    ['success false without error', 200, JSON.stringify({ success: false }), { ok: false, error: FAILED_TEXT }],
+    ['success that is not exactly true', 200, JSON.stringify({ success: 'yes', data: { accessToken: 't', user: USER } }), { ok: false, error: FAILED_TEXT }],
+    ['a success without a user', 200, JSON.stringify({ success: true, data: { accessToken: 't' } }), { ok: false, error: FAILED_TEXT }],
+    ['a reply that is not JSON', 200, '<!doctype html><html></html>', { ok: false, error: UNREACHABLE_TEXT }],
+    ['a JSON null reply', 502, 'null', { ok: false, error: FAILED_TEXT }],
+  ])('reads %s', async (_name, status, body, outcome) => {
+    expect(await authenticate('login', FIELDS, answering(body, status).fetcher)).toEqual(outcome);
+  });
+
+  it('a request that cannot be sent shows the connection text', async () => {
+    const failing = (async () => {
+      throw new TypeError('Failed to fetch');
+    }) as unknown as typeof fetch;
+    expect(await authenticate('register', FIELDS, failing)).toEqual({ ok: false, error: UNREACHABLE_TEXT });
+  });
+});
+
+describe('demoSignIn', () => {
+  it('stores a time-stamped placeholder and hands over the bare one', () => {
+    const demo = demoSignIn(1700000000123);
+    expect(demo.token).toBe('guest-pass');
+    expect(demo.storedToken).toBe('guest-pass-1700000000123');
+    expect(demo.user).toMatchObject({
+      id: 'demo-user',
+      name: 'Pelkin 演示用户',
+      avatar: null,
+      role: 'user',
+      plan: 'pro',
+      usage: { tokens: 0, requests: 0, storage: 0 },
+      createdAt: 1700000000123,
+      lastLoginAt: 1700000000123,
+    });
+  });
+});

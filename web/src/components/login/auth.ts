@@ -1,0 +1,74 @@
+// Sign-in and registration against the web service, and the demo user that needs no server.
+import { asUserInfo } from './session';
+import type { UserInfo } from './user';
+
+export type AuthMode = 'login' | 'register';
+
+export interface AuthFields {
+  username: string;
+  email: string;
+  password: string;
+}
+
+export type AuthOutcome = { ok: true; user: UserInfo; token: string } | { ok: false; error: string };
+
+export const UNREACHABLE_TEXT = '无法连接服务器，请检查网络后重试';
+export const FAILED_TEXT = '操作失败';
+
+export function authRequest(mode: AuthMode, { username, email, password }: AuthFields): { path: string; body: object } {
+  return mode === 'register'
+    ? { path: '/api/auth/register', body: { email, password, username } }
+    : { path: '/api/auth/login', body: { email, password } };
+}
+
+interface AuthReply {
+  success?: unknown;
+  error?: unknown;
+  data?: { accessToken?: unknown; user?: unknown } | null;
+}
+
+// The reply is read as JSON whatever its status: the service reports refusals in the body.
+export function readAuthReply(reply: unknown): AuthOutcome {
+  const { success, error, data } = (reply ?? {}) as AuthReply;
+  if (success !== true) return { ok: false, error: typeof error === 'string' && error ? error : FAILED_TEXT };
+  const user = asUserInfo(data?.user);
+  const token = data?.accessToken;
+  // A success without a usable user or token cannot sign anyone in.
+  if (!user || typeof token !== 'string') return { ok: false, error: FAILED_TEXT };
+  return { ok: true, user, token };
+}
+
+export async function authenticate(mode: AuthMode, fields: AuthFields, fetcher: typeof fetch = fetch): Promise<AuthOutcome> {
+  const { path, body } = authRequest(mode, fields);
+  let reply: unknown;
+  try {
+    const response = await fetcher(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    reply = await response.json();
+  } catch {
+    return { ok: false, error: UNREACHABLE_TEXT };
+  }
+  return readAuthReply(reply);
+}
+
+export const DEMO_TOKEN = 'guest-pass';
+export const DEMO_EMAIL = 'demo@pelkin.app';
+
+// The demo user; local storage gets the placeholder with a time stamp, the caller the bare one.
+export function demoSignIn(now: number): { user: UserInfo; storedToken: string; token: string } {
+  const user: UserInfo = {
+    id: 'demo-user',
+    email: DEMO_EMAIL,
+    name: 'Pelkin 演示用户',
+    avatar: null,
+    role: 'user',
+    plan: 'pro',
+    usage: { tokens: 0, requests: 0, storage: 0 },
+    createdAt: now,
+    lastLoginAt: now,
+  };
+  return { user, storedToken: `${DEMO_TOKEN}-${now}`, token: DEMO_TOKEN };
+}
