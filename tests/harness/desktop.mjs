@@ -27,8 +27,9 @@ export function makeHome(dir = tempDir('pelkin-home-')) {
 }
 
 // Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
-// `env` adds variables; `args` adds program arguments after --automation.
-export async function launchPelkin({ home = makeHome(), env = {}, args = [], display } = {}) {
+// `env` adds variables; `args` adds program arguments after --automation;
+// `cwd` is the driver's working directory, which the program inherits.
+export async function launchPelkin({ home = makeHome(), env = {}, args = [], display, cwd } = {}) {
   const xvfb = display ? null : await startXvfb();
   const work = tempDir('pelkin-run-');
   const pidFile = path.join(work, 'pelkin.pid');
@@ -49,6 +50,7 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
   const driverProcess = startLogged('WebKitWebDriver', [`--port=${port}`], {
     env: childEnv,
     logFile: path.join(work, 'driver.log'),
+    cwd,
   });
   const stopAll = async () => {
     const pid = fs.existsSync(pidFile) ? Number(fs.readFileSync(pidFile, 'utf8')) : 0;

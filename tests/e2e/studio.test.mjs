@@ -1,0 +1,156 @@
+// The real program under Xvfb with the stand-in engine: a cloud run from the studio view ends
+// "completed", and its video is served to the page through the media address, and nothing else is.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { By } from 'selenium-webdriver';
+import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { endProcess, tempDir } from '../harness/processes.mjs';
+
+const STAND_IN = path.join(repoRoot, 'native/tests/digital_human/fixtures/stand_in_engine.py');
+// The program always starts its engine on this port, so it must be free while this test runs.
+const ENGINE_PORT = 7861;
+const ENGINE = `http://127.0.0.1:${ENGINE_PORT}`;
+const USER = { id: 'u1', email: 'tester@example.test', name: 'tester', username: 'tester', avatar: null, role: 'user', plan: 'pro' };
+
+function portAnswers(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+const mediaAddress = (file) => `pelkin://app.invalid/media/?path=${encodeURIComponent(file)}`;
+
+// Fetches `url` from the page; the body comes back as base64.
+const PAGE_FETCH = `
+  const done = arguments[arguments.length - 1];
+  fetch(arguments[0], { headers: arguments[1] ? { Range: arguments[1] } : {} })
+    .then(async (response) => {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      done({ status: response.status, range: response.headers.get('Content-Range'), body: btoa(binary) });
+    }, (error) => done({ error: String(error) }));
+`;
+
+describe('studio view in the desktop program with the stand-in engine', { timeout: 180000 }, () => {
+  let dir;
+  let video;
+  let other;
+  let app;
+
+  before(async () => {
+    assert.equal(await portAnswers(ENGINE_PORT), false, `port ${ENGINE_PORT} is taken; this test needs it free`);
+    dir = tempDir('pelkin-studio-');
+    fs.mkdirSync(path.join(dir, 'digital-human'));
+    fs.copyFileSync(STAND_IN, path.join(dir, 'digital-human/server.py'));
+    fs.mkdirSync(path.join(dir, 'results'));
+    video = path.join(dir, 'results', '成片 1.mp4');
+    fs.writeFileSync(video, Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff)));
+    other = path.join(dir, 'results', 'other.mp4');
+    fs.writeFileSync(other, 'not a result of this run');
+    // The program looks for digital-human/server.py beside its working directory too; a working
+    // directory inside the temp folder keeps any stray /tmp/digital-human out of reach.
+    const cwd = path.join(dir, 'run');
+    fs.mkdirSync(cwd);
+    // The first python3 on PATH is probed with a bounded wait; a slow shim would not answer in time.
+    app = await launchPelkin({ cwd, env: { PATH: '/usr/bin:/bin' } });
+  });
+
+  after(async () => {
+    await app?.stop();
+    const left = await waitFor('the engine port to close', async () => !(await portAnswers(ENGINE_PORT)), {
+      timeoutMs: 10000,
+    }).catch(() => false);
+    if (!left) {
+      const pid = Number(app?.stderr().match(/server\.py \(pid=(\d+)\)/)?.[1]);
+      await endProcess(pid);
+      assert.fail(`the engine (pid ${pid}) outlived the program`);
+    }
+    if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('runs the cloud pipeline to "completed" and plays the result through the media address only', async () => {
+    const driver = app.driver;
+    const script = (js, ...args) => driver.executeScript(js, ...args);
+    const click = (selector) => script(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
+    const clickText = (selector, text) =>
+      script(
+        `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1] && !e.disabled);
+         if (el) el.click(); return !!el;`,
+        selector,
+        text,
+      );
+
+    await app.useWindow('main');
+    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
+    // Gives the page's login-success listener time to be registered with the shell.
+    await new Promise((r) => setTimeout(r, 500));
+    await app.useWindow('login');
+    await waitFor('the login page', () => script(`return !!document.querySelector('.pelkin-login-window')`));
+    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
+    await waitFor('one window left', async () => (await driver.getAllWindowHandles()).length === 1);
+    await app.useWindow('main');
+    await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="数字人"]'));
+    await waitFor('the studio view', () => script(`return !!document.querySelector('.dh-panel')`));
+
+    assert.ok(await click('.dh-icon-btn[title="引擎设置"]'));
+    await waitFor('the start button', () => clickText('.dh-settings button', '启动引擎'));
+    await waitFor('the engine running', () => script(
+      `return [...document.querySelectorAll('.dh-settings button')].some((b) => b.textContent.trim() === '停止引擎')`,
+    ), { timeoutMs: 40000, intervalMs: 200 });
+    assert.match(app.stderr(), new RegExp(`${path.join(dir, 'digital-human/server.py')} \\(pid=\\d+\\)`));
+    const scripted = await fetch(`${ENGINE}/__script`, {
+      method: 'POST',
+      body: JSON.stringify({
+        route: '/pipeline/status',
+        responses: [
+          { json: { status: 'running', global_progress: 40, current_stage: 'tts_synthesis', message: '处理中' } },
+          { json: { status: 'completed', global_progress: 100, current_stage: 'done', message: '完成', result: { video_path: video } } },
+        ],
+      }),
+    });
+    assert.equal(scripted.status, 200);
+
+    assert.ok(await click('.dh-avatar'));
+    await driver.findElement(By.css('.dh-textarea')).sendKeys('Hello from the studio test');
+    const keyField = await waitFor('the provider key field', async () => {
+      const found = await driver.findElements(By.css('input[placeholder="输入云端提供商 API Key..."]'));
+      return found[0];
+    });
+    await keyField.sendKeys('sk-test');
+    assert.ok(await clickText('.dh-generate button', '启动云端管线'));
+
+    const shown = await waitFor('the run to complete', () => script(`
+      const v = document.querySelector('.dh-result video');
+      return v && { title: document.querySelector('.dh-result .dh-section__title').textContent, src: v.getAttribute('src') };
+    `), { timeoutMs: 30000, intervalMs: 200 });
+    assert.equal(shown.title, '生成成功');
+    assert.equal(shown.src, mediaAddress(video));
+    assert.ok(await script(`return [...document.querySelectorAll('.dh-log__line')].some((l) => l.textContent.endsWith('✓ 云端管线执行完成'))`));
+    const requests = await (await fetch(`${ENGINE}/__requests`)).json();
+    const run = requests.find((r) => r.target === '/pipeline/run');
+    assert.equal(JSON.parse(run.body).script, 'Hello from the studio test');
+
+    const bytes = fs.readFileSync(video);
+    const cases = [
+      { range: 'bytes=0-', status: 206, contentRange: `bytes 0-${bytes.length - 1}/${bytes.length}`, body: bytes },
+      { range: 'bytes=65536-65545', status: 206, contentRange: `bytes 65536-65545/${bytes.length}`, body: bytes.subarray(65536, 65546) },
+      { range: null, status: 200, contentRange: null, body: bytes },
+    ];
+    for (const c of cases) {
+      const got = await driver.executeAsyncScript(PAGE_FETCH, shown.src, c.range);
+      assert.equal(got.error, undefined, got.error);
+      assert.deepEqual([got.status, got.range], [c.status, c.contentRange], c.range ?? 'no range');
+      assert.ok(Buffer.from(got.body, 'base64').equals(c.body), `${c.range ?? 'no range'}: the file's bytes`);
+    }
+    for (const refused of [other, path.join(dir, 'results', '..', 'results', 'other.mp4')]) {
+      const got = await driver.executeAsyncScript(PAGE_FETCH, mediaAddress(refused), 'bytes=0-');
+      assert.equal(got.status, 404, refused);
+    }
+  });
+});
