@@ -91,10 +91,11 @@ describe('chat view', { timeout: 180000 }, () => {
       const three = await height();
       assert.ok(three > oneLine * 2, `${three} vs ${oneLine}`);
       await input.fill('line\n'.repeat(40));
-      assert.equal(await height(), 200);
+      const capped = await height();
+      assert.ok(Math.abs(capped - 200) < 0.5, `capped at ${capped}`);  // sub-pixel layout of the font
       await input.press('Enter');
       await waitReplyEnd(page);
-      assert.equal(await height(), oneLine);
+      assert.ok(Math.abs((await height()) - oneLine) < 0.5);
     } finally {
       await page.close();
     }

@@ -295,7 +295,9 @@ describe('SSH view', { timeout: 120000 }, () => {
         { hostId: HOST.id, command: 'true' },
         { hostId: HOST.id, command: 'whoami' },
       ]);
-      await page.locator('.ssh-terminal-overlay').click({ position: { x: 5, y: 5 } });
+      // A click on the backdrop (below the title bar, which stays on top) closes the terminal.
+      const backdrop = await page.locator('.ssh-terminal-overlay').boundingBox();
+      await page.locator('.ssh-terminal-overlay').click({ position: { x: 5, y: backdrop.height - 5 } });
       await page.locator('.ssh-terminal').waitFor({ state: 'detached' });
     } finally {
       await page.close();
