@@ -11,7 +11,7 @@ packages=(
   libsodium-dev libarchive-dev libgtest-dev brotli minisign
   xvfb xauth xdotool x11-utils dbus dunst
   webkit2gtk-driver chromium openssh-server openssh-client
-  fonts-wqy-microhei  # a CJK font: the page is in Simplified Chinese
+  fonts-wqy-microhei fonts-noto-color-emoji  # CJK and emoji: the page is in Simplified Chinese
   python3 python3-gi gir1.2-keybinder-3.0 libglib2.0-bin
 )
 # Node.js may come from another source already (it bundles npm then).
