@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { openApp, sendChat, signedIn, storedJson, USER_A, waitReplyEnd } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { buildFixture } from '../harness/component-page.mjs';
 import { startSite } from '../harness/site.mjs';
 import { createWebService, done } from '../harness/web-service.mjs';
@@ -29,18 +29,15 @@ const uploads = (service) => service.requests.filter((r) => r.path === '/api/upl
 const attachments = (page) => page.locator('.chat-attachment');
 
 describe('chat view', { timeout: 180000 }, () => {
-  let browser;
-  let site;
   let fixtureSite;
   let fixture;
   let files;
   const service = createWebService();
+  const suite = useSiteAndBrowser({ service });
 
   before(async () => {
-    site = await startSite({ service });
     fixture = await buildFixture('chat-panel');
     fixtureSite = await startSite({ root: fixture.root, service });
-    browser = await launchBrowser();
     files = await mkdtemp(join(tmpdir(), 'pelkin-uploads-'));
     await writeFile(join(files, 'dot.png'), DOT_PNG);
     await writeFile(join(files, 'notes.txt'), 'notes');
@@ -52,15 +49,13 @@ describe('chat view', { timeout: 180000 }, () => {
     service.onChat((c) => c.send(done('好的')));
   });
   after(async () => {
-    await browser?.close();
-    await site?.close();
     await fixtureSite?.close();
     await fixture?.remove();
     if (files) await rm(files, { recursive: true, force: true });
   });
 
   it('keeps the shell model, lists the models in order, and a picked model is the one asked for', async () => {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     try {
       await page.locator('.model-dropdown__label', { hasText: 'Qwen Flash' }).waitFor();
       assert.equal(await page.locator('.model-dropdown__brand').textContent(), 'Qwen');
@@ -81,7 +76,7 @@ describe('chat view', { timeout: 180000 }, () => {
   });
 
   it('the input grows with its text up to 200 px and is one line again after sending', async () => {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     try {
       const input = page.locator('.chat-input');
       const height = () => input.evaluate((el) => el.getBoundingClientRect().height);
@@ -102,7 +97,7 @@ describe('chat view', { timeout: 180000 }, () => {
   });
 
   it('a view that appears without a model picks the first one and reports it', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
       await page.goto(fixtureSite.url);
       await page.locator('.model-dropdown__label', { hasText: '第一模型' }).waitFor();
@@ -121,7 +116,7 @@ describe('chat view', { timeout: 180000 }, () => {
     // Runs first: no upload route yet, so the site answers with its start page, as the desktop
     // program's own origin does.
     it('without an upload service an image is attached from a page-local URL that still shows when sent', async () => {
-      const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+      const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
       try {
         await choose(page, 'dot.png');
         await attachments(page).first().waitFor();
@@ -159,7 +154,7 @@ describe('chat view', { timeout: 180000 }, () => {
     for (const { name, answer: reply, shown } of cases) {
       it(name, async () => {
         answer = reply;
-        const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+        const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
         try {
           const before = uploads(service).length;
           await choose(page, 'dot.png');
@@ -184,7 +179,7 @@ describe('chat view', { timeout: 180000 }, () => {
 
     it('a 60 MiB file is refused without a request; the file after it still uploads', async () => {
       answer = () => ({ json: { success: true, data: { url: '/uploaded/notes.txt', originalName: 'notes.txt', category: 'document' } } });
-      const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+      const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
       try {
         const before = uploads(service).length;
         await choose(page, 'big.bin', 'notes.txt');
@@ -206,7 +201,7 @@ describe('chat view', { timeout: 180000 }, () => {
       { id: 'conv-2', title: 'second', lastMessage: 'b', updatedAt: Date.now(), messageCount: 2 },
     ];
     const key = `pelkin_conversations_${USER_A.id}`;
-    const page = await openApp(browser, site, { storage: signedIn(USER_A, { [key]: list }) });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A, { [key]: list }) });
     const rename = async (title) => {
       const item = page.locator('.conv-item', { hasText: title });
       await item.hover();

@@ -1,27 +1,16 @@
 // The chat send pipeline in Chromium: stream, POST fallback, fixed fallback text and time limit.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { assistantText, openApp, sendChat, signedIn, storedJson, USER_A, waitReplyEnd } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
-import { startSite } from '../harness/site.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { chunk, createWebService, done } from '../harness/web-service.mjs';
 
 const FALLBACK = 'AI 服务暂时不可用。\n\n你的消息："hi"\n\n请确保后端服务已启动。';
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe('chat replies', { timeout: 120000 }, () => {
-  let browser;
-  let site;
   const service = createWebService();
-
-  before(async () => {
-    site = await startSite({ service });
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const suite = useSiteAndBrowser({ service });
 
   const cases = [
     {
@@ -78,7 +67,7 @@ describe('chat replies', { timeout: 120000 }, () => {
       service.route('POST', '/api/chat', post ?? (() => ({ status: 500, body: 'unused' })));
       const before = service.requests.length;
       const chatsBefore = service.chats.length;
-      const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+      const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
       try {
         await sendChat(page, 'hi');
         await waitReplyEnd(page);
@@ -115,7 +104,7 @@ describe('chat replies', { timeout: 120000 }, () => {
       c.send(chunk('streamed so far'));
     });
     service.route('POST', '/api/chat', () => ({ json: { data: { content: 'after the cut' } } }));
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), clock: true });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), clock: true });
     try {
       await sendChat(page, 'hi');
       await page.getByText('streamed so far').waitFor();
@@ -145,7 +134,7 @@ describe('chat replies', { timeout: 120000 }, () => {
       { id: 'conv-2', title: 'second', lastMessage: 'y', updatedAt: 2, messageCount: 1 },
     ];
     const secondMessages = [{ id: 'm2', role: 'user', content: 'second talk', timestamp: 2 }];
-    const page = await openApp(browser, site, {
+    const page = await openApp(suite.browser, suite.site, {
       storage: signedIn(USER_A, {
         [`pelkin_conversations_${USER_A.id}`]: list,
         'pelkin_messages_conv-2': secondMessages,

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { assistantText, openApp, sendChat, signedIn, storedJson, USER_A, USER_B, waitReplyEnd } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { emitShellEvent, shellCalls, waitForListener } from '../harness/fake-shell.mjs';
 import { startSite } from '../harness/site.mjs';
 import { chunk, createWebService, done } from '../harness/web-service.mjs';
@@ -13,32 +13,27 @@ const titles = (page) => page.locator('.conv-item__title').allTextContents();
 const conv = (id, title) => ({ id, title, lastMessage: title, updatedAt: 1, messageCount: 2 });
 
 describe('page shell', { timeout: 120000 }, () => {
-  let browser;
-  let site;
   let bare;
   const service = createWebService();
+  const suite = useSiteAndBrowser({ service });
 
   before(async () => {
-    site = await startSite({ service });
     // The desktop program's origin: only the page's own files, every other path the start page.
     bare = await startSite();
-    browser = await launchBrowser();
   });
   after(async () => {
-    await browser?.close();
-    await site?.close();
     await bare?.close();
   });
 
   it('a plain browser never requests the bridge chunks; the shell loads all three', async () => {
-    const plain = await openApp(browser, site, { storage: signedIn(USER_A) });
+    const plain = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     await plain.locator('.pelkin-nav').waitFor();
-    assert.deepEqual(site.served.filter((p) => BRIDGE_CHUNK.test(p)), []);
+    assert.deepEqual(suite.site.served.filter((p) => BRIDGE_CHUNK.test(p)), []);
     await plain.close();
 
-    const desktop = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'main' } });
+    const desktop = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell: { label: 'main' } });
     await desktop.locator('.pelkin-desktop .pelkin-nav').waitFor();
-    const kinds = site.served.filter((p) => BRIDGE_CHUNK.test(p)).map((p) => p.match(BRIDGE_CHUNK)[1]);
+    const kinds = suite.site.served.filter((p) => BRIDGE_CHUNK.test(p)).map((p) => p.match(BRIDGE_CHUNK)[1]);
     assert.deepEqual([...new Set(kinds)].sort(), ['core', 'event', 'window']);
     await desktop.close();
   });
@@ -48,7 +43,7 @@ describe('page shell', { timeout: 120000 }, () => {
     ['a stored user without a token', { pelkin_user: JSON.stringify(USER_A) }],
   ]) {
     it(`${name} shows the sign-in in a browser`, async () => {
-      const page = await openApp(browser, site, { storage });
+      const page = await openApp(suite.browser, suite.site, { storage });
       try {
         await page.locator('.login-screen').waitFor({ state: 'attached' });
         assert.equal(await page.locator('.pelkin-app').count(), 0);
@@ -61,7 +56,7 @@ describe('page shell', { timeout: 120000 }, () => {
   }
 
   it('the login window shows the sign-in and no application', async () => {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'login' } });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell: { label: 'login' } });
     try {
       await page.locator('.pelkin-login-window .login-screen').waitFor({ state: 'attached' });
       assert.equal(await page.locator('.pelkin-app').count(), 0);
@@ -78,7 +73,7 @@ describe('page shell', { timeout: 120000 }, () => {
       const listA = [conv('conv-a', 'A talk')];
       const storage = signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: listA });
       if (listB) storage[`pelkin_conversations_${USER_B.id}`] = listB;
-      const page = await openApp(browser, site, { storage, shell: { label: 'main' } });
+      const page = await openApp(suite.browser, suite.site, { storage, shell: { label: 'main' } });
       try {
         await page.getByText('A talk').waitFor();
         await waitForListener(page, 'login-success');
@@ -96,7 +91,7 @@ describe('page shell', { timeout: 120000 }, () => {
   }
 
   it('the main window without a stored sign-in waits for the hand-over', async () => {
-    const page = await openApp(browser, site, { shell: { label: 'main' } });
+    const page = await openApp(suite.browser, suite.site, { shell: { label: 'main' } });
     try {
       await page.locator('.pelkin-main-loading .app-loading__spinner').waitFor();
       await waitForListener(page, 'login-success');
@@ -110,7 +105,7 @@ describe('page shell', { timeout: 120000 }, () => {
 
   it('deleting the only conversation stays deleted after a restart', async () => {
     const storage = signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: [conv('conv-a', 'only')] });
-    const page = await openApp(browser, site, { storage });
+    const page = await openApp(suite.browser, suite.site, { storage });
     try {
       // An item's actions show while the pointer is over it.
       await page.locator('.conv-item').hover();
@@ -127,7 +122,7 @@ describe('page shell', { timeout: 120000 }, () => {
   it('with the main window in the background, a send and its reply post system notifications', async () => {
     service.onChat((c) => (c.send(chunk('done now')), c.send(done())));
     const shell = { label: 'main', answers: { is_main_window_active: false, send_native_notification: null } };
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell });
     try {
       const message = '这是一条很长的消息，'.repeat(6);
       await sendChat(page, message);
@@ -146,7 +141,7 @@ describe('page shell', { timeout: 120000 }, () => {
   it('with the main window in front, nothing is posted', async () => {
     service.onChat((c) => c.send(done('ok')));
     const shell = { label: 'main', answers: { is_main_window_active: true, send_native_notification: null } };
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell });
     try {
       await sendChat(page, 'hi');
       await waitReplyEnd(page);
@@ -159,7 +154,7 @@ describe('page shell', { timeout: 120000 }, () => {
   });
 
   it('on an origin that serves only the page, the chat falls back to the fixed text', async () => {
-    const page = await openApp(browser, bare, { storage: signedIn(USER_A), shell: { label: 'main' } });
+    const page = await openApp(suite.browser, bare, { storage: signedIn(USER_A), shell: { label: 'main' } });
     try {
       await sendChat(page, 'hi');
       await waitReplyEnd(page);

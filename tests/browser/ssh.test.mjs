@@ -2,11 +2,10 @@
 // metric poll and its failures, and the terminal.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { shellCalls } from '../harness/fake-shell.mjs';
-import { startSite } from '../harness/site.mjs';
 
 const HOST = {
   id: 'ssh-1',
@@ -87,20 +86,10 @@ async function waitCalls(page, cmd, count) {
 }
 
 describe('SSH view', { timeout: 120000 }, () => {
-  let browser;
-  let site;
-
-  before(async () => {
-    site = await startSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const suite = useSiteAndBrowser();
 
   async function openSsh(answers = {}, { clock = false } = {}) {
-    const page = await openApp(browser, site, {
+    const page = await openApp(suite.browser, suite.site, {
       storage: signedIn(USER_A),
       shell: { label: 'main', answers: { ...BASE_ANSWERS, ...answers } },
       clock,

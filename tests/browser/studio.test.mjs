@@ -1,11 +1,10 @@
 // The digital-human studio inside the desktop shell (fake shell): engine start, model download,
 // a local run and cloud pipeline runs followed through their events.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { emitShellEvent, shellCalls, waitForListener } from '../harness/fake-shell.mjs';
-import { startSite } from '../harness/site.mjs';
 
 const SYSTEM = {
   gpu_available: true,
@@ -51,20 +50,10 @@ const renderSettled = (page) =>
 const logText = (page) => page.locator('.dh-log__lines').innerText();
 
 describe('studio view in the desktop', { timeout: 180000 }, () => {
-  let browser;
-  let site;
-
-  before(async () => {
-    site = await startSite();
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const suite = useSiteAndBrowser();
 
   async function openStudio(answers, run) {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'main', answers } });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell: { label: 'main', answers } });
     try {
       await page.getByRole('button', { name: '数字人' }).click();
       await page.locator('.dh-panel').waitFor();
@@ -298,7 +287,7 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
   });
 
   it('in a plain browser a local run is simulated and shows a placeholder for the video', async () => {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A) });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     try {
       await page.getByRole('button', { name: '数字人' }).click();
       await page.getByRole('button', { name: '本地推理' }).click();

@@ -1,10 +1,9 @@
 // Splash, login, title bar and update banner in Chromium, with the fake shell where they need it.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
-import { launchBrowser } from '../harness/chromium.mjs';
+import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { emitShellEvent, fakeShellScript, shellCalls, waitForListener } from '../harness/fake-shell.mjs';
-import { startSite } from '../harness/site.mjs';
 import { createWebService } from '../harness/web-service.mjs';
 
 const MAC_AGENT = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)';
@@ -20,21 +19,11 @@ const setAnswer = (page, cmd, value) => page.evaluate(([c, v]) => (window.__fake
 const splashGone = (page) => page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 10000 });
 
 describe('window chrome', { timeout: 180000 }, () => {
-  let browser;
-  let site;
   const service = createWebService();
-
-  before(async () => {
-    site = await startSite({ service });
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await site?.close();
-  });
+  const suite = useSiteAndBrowser({ service });
 
   it('the title bar on Linux: drag regions, buttons at the right that call the window commands', async () => {
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell: { label: 'main', answers: WINDOW_ANSWERS } });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell: { label: 'main', answers: WINDOW_ANSWERS } });
     try {
       const bar = page.locator('.desktop-titlebar');
       await bar.waitFor();
@@ -61,7 +50,7 @@ describe('window chrome', { timeout: 180000 }, () => {
   });
 
   it('the title bar on macOS: round buttons at the left, close first', async () => {
-    const page = await browser.newPage();
+    const page = await suite.browser.newPage();
     try {
       await page.addInitScript((agent) => Object.defineProperty(navigator, 'userAgent', { get: () => agent }), MAC_AGENT);
       await page.addInitScript(fakeShellScript({ label: 'main', answers: WINDOW_ANSWERS }));
@@ -69,7 +58,7 @@ describe('window chrome', { timeout: 180000 }, () => {
         localStorage.setItem('pelkin_user', JSON.stringify(user));
         localStorage.setItem('pelkin_token', 'token');
       }, USER_A);
-      await page.goto(site.url);
+      await page.goto(suite.site.url);
       const lights = page.locator('.desktop-titlebar__left .traffic-lights .traffic-light');
       await lights.first().waitFor();
       assert.deepEqual(await lights.evaluateAll((els) => els.map((e) => e.title)), ['关闭', '最小化', '最大化']);
@@ -91,7 +80,7 @@ describe('window chrome', { timeout: 180000 }, () => {
       body: '<img src=x onerror="window.__injected=1">修复若干问题',
     });
     const shell = { label: 'main', answers: { check_for_updates: none, install_update: { error: '下载失败' } } };
-    const page = await openApp(browser, site, { storage: signedIn(USER_A), shell });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell });
     try {
       await waitForListener(page, 'check-update');
       await setAnswer(page, 'check_for_updates', release);
@@ -120,7 +109,7 @@ describe('window chrome', { timeout: 180000 }, () => {
         ? { json: { success: true, data: { accessToken: 'tok-1', user: USER_A } } }
         : { status: 401, json: { success: false, error: '邮箱或密码错误' } },
     );
-    const page = await openApp(browser, site);
+    const page = await openApp(suite.browser, suite.site);
     try {
       await page.locator('.splash-screen .splash-canvas').waitFor();
       assert.equal(await page.locator('.desktop-titlebar, .update-banner, .update-toast').count(), 0);
@@ -142,7 +131,7 @@ describe('window chrome', { timeout: 180000 }, () => {
   });
 
   it('the login window: splash, then the demo entry hands over to main', async () => {
-    const page = await openApp(browser, site, { shell: { label: 'login', answers: { transition_to_main: null } } });
+    const page = await openApp(suite.browser, suite.site, { shell: { label: 'login', answers: { transition_to_main: null } } });
     try {
       await page.locator('.pelkin-login-window .splash-screen').waitFor();
       await splashGone(page);

@@ -2,9 +2,10 @@
 """A desktop notification server for tests: prints one JSON line per
 notification it receives ({"app_name", "summary", "body", "actions", "hints"})."""
 import json
-import sys
 
 from gi.repository import Gio, GLib
+
+from bus_service import serve
 
 XML = """<node><interface name="org.freedesktop.Notifications">
  <method name="Notify">
@@ -39,20 +40,5 @@ def call(conn, sender, path, iface, method, params, invocation):
         invocation.return_value(None)
 
 
-def acquired(conn, name):
-    print(json.dumps({"ready": name}), flush=True)
-
-
-def lost(conn, name):
-    print(json.dumps({"lost": name}), flush=True)
-    sys.exit(1)
-
-
-def bus_acquired(conn, name):
-    node = Gio.DBusNodeInfo.new_for_xml(XML)
-    conn.register_object("/org/freedesktop/Notifications", node.interfaces[0], call, None, None)
-
-
-Gio.bus_own_name(Gio.BusType.SESSION, "org.freedesktop.Notifications", Gio.BusNameOwnerFlags.REPLACE,
-                 bus_acquired, acquired, lost)
-GLib.MainLoop().run()
+serve("org.freedesktop.Notifications", "/org/freedesktop/Notifications", XML, call,
+      flags=Gio.BusNameOwnerFlags.REPLACE)

@@ -2,9 +2,10 @@
 """A StatusNotifierWatcher for tests: takes item registrations on the session
 bus and prints one JSON line per registration ({"service", "sender"})."""
 import json
-import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import GLib
+
+from bus_service import serve
 
 XML = """<node><interface name="org.kde.StatusNotifierWatcher">
  <method name="RegisterStatusNotifierItem"><arg type="s" name="service" direction="in"/></method>
@@ -34,20 +35,4 @@ def get_property(conn, sender, path, iface, name):
     return GLib.Variant("i", 0)
 
 
-def acquired(conn, name):
-    print(json.dumps({"ready": name}), flush=True)
-
-
-def lost(conn, name):
-    print(json.dumps({"lost": name}), flush=True)
-    sys.exit(1)
-
-
-def bus_acquired(conn, name):
-    node = Gio.DBusNodeInfo.new_for_xml(XML)
-    conn.register_object("/StatusNotifierWatcher", node.interfaces[0], call, get_property, None)
-
-
-Gio.bus_own_name(Gio.BusType.SESSION, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE,
-                 bus_acquired, acquired, lost)
-GLib.MainLoop().run()
+serve("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", XML, call, get_property)

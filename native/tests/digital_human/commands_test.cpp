@@ -7,22 +7,13 @@
 namespace pelkin::testing {
 namespace {
 
-class EngineCommands : public ::testing::Test {
+class EngineCommands : public HeldEngineSuite {
  protected:
-  static void SetUpTestSuite() { held_ = new HeldEngine(); }
-  static void TearDownTestSuite() { delete held_; }
-  void SetUp() override {
-    held_->control.reset();
-    t.states.manage(held_->service);
-  }
+  void SetUp() override { use_engine(t); }
   std::string url(const std::string& path) const { return dh::engine_base_url(held_->port) + path; }
-  void script(const std::string& route, const char* responses) { held_->control.script(route, Json::parse(responses)); }
-  Json requests() const { return held_->control.requests(); }
 
-  static HeldEngine* held_;
   TestApp t;
 };
-HeldEngine* EngineCommands::held_ = nullptr;
 
 TEST(EngineGate, EveryGatedCommandRefusesWithoutAHeldEngine) {
   StandInProcess engine;  // answers on the port, but was not started by the program

@@ -3,6 +3,7 @@
 // itself, scripted and inspected through its control routes.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -181,6 +182,22 @@ struct HeldEngine {
   std::uint16_t port;
   std::shared_ptr<dh::EngineService> service;
   StandInControl control;
+};
+
+// A suite that shares one held engine; each test starts on the reset stand-in.
+class HeldEngineSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { held_ = new HeldEngine(); }
+  static void TearDownTestSuite() { delete held_; }
+  // Clears the stand-in's scripts and requests and hands the held service to `t`.
+  void use_engine(TestApp& t) {
+    held_->control.reset();
+    t.states.manage(held_->service);
+  }
+  void script(const std::string& route, const char* responses) { held_->control.script(route, Json::parse(responses)); }
+  Json requests() const { return held_->control.requests(); }
+
+  static inline HeldEngine* held_ = nullptr;
 };
 
 // Calls a command through the dispatcher and waits (bounded) for its answer.

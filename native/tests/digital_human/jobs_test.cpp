@@ -10,16 +10,9 @@
 namespace pelkin::testing {
 namespace {
 
-class Jobs : public ::testing::Test {
+class Jobs : public HeldEngineSuite {
  protected:
-  static void SetUpTestSuite() { held_ = new HeldEngine(); }
-  static void TearDownTestSuite() { delete held_; }
-  void SetUp() override {
-    held_->control.reset();
-    t.states.manage(held_->service);
-  }
-  void script(const std::string& route, const char* responses) { held_->control.script(route, Json::parse(responses)); }
-  Json requests() const { return held_->control.requests(); }
+  void SetUp() override { use_engine(t); }
   std::vector<std::string> payloads(const std::string& event) const {
     std::vector<std::string> out;
     for (const auto& e : events_named(t.shell, event)) out.push_back(to_text(e.payload));
@@ -31,11 +24,9 @@ class Jobs : public ::testing::Test {
     return future.get();
   }
 
-  static HeldEngine* held_;
   ManualClock clock;
   TestApp t{clock};
 };
-HeldEngine* Jobs::held_ = nullptr;
 
 // Moves the clock a second at a time until `done()` (bounded in real time).
 template <class F>

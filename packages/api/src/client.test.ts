@@ -1,51 +1,13 @@
 // @vitest-environment node
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { unwrap, VelquorClient } from './client';
 import { ACCESS_TOKEN_KEY } from './http';
+import { memoryStorage, serveOnLoopback, stubLocalStorage } from './loopback.test-support';
 
-interface Seen {
-  method: string;
-  url: string;
-  body: string;
-  authorization?: string;
-}
+const server = serveOnLoopback(() => ({ status: 200, body: '{"success":true,"data":{"ok":1}}' }));
+const store = stubLocalStorage();
 
-let server: Server;
-let base: string;
-let seen: Seen[] = [];
-let reply: { status: number; body: string } = { status: 200, body: '{"success":true,"data":{"ok":1}}' };
-
-beforeAll(async () => {
-  server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (chunk: Buffer) => (body += chunk.toString()));
-    req.on('end', () => {
-      seen.push({ method: req.method!, url: req.url!, body, authorization: req.headers.authorization });
-      res.writeHead(reply.status, { 'Content-Type': 'application/json' });
-      res.end(reply.body);
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-});
-afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
-
-const store = new Map<string, string>();
-vi.stubGlobal('localStorage', {
-  getItem: (k: string) => store.get(k) ?? null,
-  setItem: (k: string, v: string) => void store.set(k, v),
-  removeItem: (k: string) => void store.delete(k),
-});
-
-afterEach(() => {
-  seen = [];
-  store.clear();
-  reply = { status: 200, body: '{"success":true,"data":{"ok":1}}' };
-});
-
-const client = () => new VelquorClient({ baseURL: base, wsURL: '' });
+const client = () => new VelquorClient({ baseURL: server.base, wsURL: '' });
 type Call = (c: VelquorClient) => Promise<unknown>;
 const project = { language: 'ts', runtime: 'node', isPublic: false } as const;
 
@@ -110,15 +72,15 @@ describe('HTTP operations send their method, path and body', () => {
 
   it.each(cases)('$name', async ({ call, method, url, body }) => {
     await call(client());
-    expect(seen).toHaveLength(1);
-    expect(seen[0].method).toBe(method);
-    expect(seen[0].url).toBe(url);
-    expect(seen[0].body === '' ? '' : JSON.parse(seen[0].body)).toEqual(body);
+    expect(server.seen).toHaveLength(1);
+    expect(server.seen[0].method).toBe(method);
+    expect(server.seen[0].url).toBe(url);
+    expect(server.seen[0].body === '' ? '' : JSON.parse(server.seen[0].body)).toEqual(body);
   });
 
   it('chat.send keeps the body keys in order', async () => {
     await client().chat.send('hi', { history: [], model: 'm', projectId: 'p' });
-    expect(Object.keys(JSON.parse(seen[0].body))).toEqual(['message', 'projectId', 'model', 'history']);
+    expect(Object.keys(JSON.parse(server.seen[0].body))).toEqual(['message', 'projectId', 'model', 'history']);
   });
 });
 
@@ -139,11 +101,11 @@ describe('unwrap', () => {
   });
 
   it('operations reject with the envelope error and pass HTTP errors through', async () => {
-    reply = { status: 200, body: '{"success":false,"error":"不存在"}' };
+    server.reply = () => ({ status: 200, body: '{"success":false,"error":"不存在"}' });
     await expect(client().projects.get('x')).rejects.toThrow('不存在');
-    reply = { status: 500, body: '{"error":"boom"}' };
+    server.reply = () => ({ status: 500, body: '{"error":"boom"}' });
     await expect(client().projects.get('x')).rejects.toMatchObject({ name: 'HttpError', status: 500, message: 'boom' });
-    reply = { status: 204, body: '' };
+    server.reply = () => ({ status: 204, body: '' });
     await expect(client().projects.delete('x')).rejects.toThrow('请求失败');
   });
 
@@ -159,16 +121,16 @@ describe('token keeping', () => {
     { name: 'login', call: ((c) => c.auth.login('a', 'b')) as Call },
     { name: 'register', call: ((c) => c.auth.register({ email: 'a', username: 'u', password: 'b' })) as Call },
   ])('$name stores the access token only, and later requests carry it', async ({ call }) => {
-    reply = { status: 200, body: JSON.stringify({ success: true, data: session }) };
+    server.reply = () => ({ status: 200, body: JSON.stringify({ success: true, data: session }) });
     const c = client();
     await expect(call(c)).resolves.toEqual(session);
     expect([...store.entries()]).toEqual([[ACCESS_TOKEN_KEY, 'acc']]);
     await c.auth.me();
-    expect(seen[1].authorization).toBe('Bearer acc');
+    expect(server.seen[1].headers.authorization).toBe('Bearer acc');
   });
 
   it('a refused login stores nothing', async () => {
-    reply = { status: 200, body: '{"success":false,"error":"密码错误"}' };
+    server.reply = () => ({ status: 200, body: '{"success":false,"error":"密码错误"}' });
     await expect(client().auth.login('a', 'b')).rejects.toThrow('密码错误');
     expect(store.size).toBe(0);
   });
@@ -178,11 +140,11 @@ describe('token keeping', () => {
     { name: 'the envelope says no', status: 200 },
   ])('logout clears the token when $name', async ({ status }) => {
     store.set(ACCESS_TOKEN_KEY, 'acc');
-    reply = { status, body: '{"success":false,"error":"x"}' };
+    server.reply = () => ({ status, body: '{"success":false,"error":"x"}' });
     const outcome = client().auth.logout();
     if (status === 200) await expect(outcome).resolves.toBeUndefined();
     else await expect(outcome).rejects.toMatchObject({ status: 500 });
-    expect(seen[0].authorization).toBe('Bearer acc');
+    expect(server.seen[0].headers.authorization).toBe('Bearer acc');
     expect(store.has(ACCESS_TOKEN_KEY)).toBe(false);
   });
 
@@ -194,7 +156,7 @@ describe('token keeping', () => {
   });
 
   it('an unusable storage is ignored', async () => {
-    reply = { status: 200, body: JSON.stringify({ success: true, data: session }) };
+    server.reply = () => ({ status: 200, body: JSON.stringify({ success: true, data: session }) });
     const broken = () => {
       throw new Error('denied');
     };
@@ -203,11 +165,7 @@ describe('token keeping', () => {
       await expect(client().auth.login('a', 'b')).resolves.toEqual(session);
       await expect(client().auth.logout()).resolves.toBeUndefined();
     } finally {
-      vi.stubGlobal('localStorage', {
-        getItem: (k: string) => store.get(k) ?? null,
-        setItem: (k: string, v: string) => void store.set(k, v),
-        removeItem: (k: string) => void store.delete(k),
-      });
+      vi.stubGlobal('localStorage', memoryStorage(store));
     }
   });
 });

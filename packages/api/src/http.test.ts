@@ -1,60 +1,18 @@
 // @vitest-environment node
-import { createServer, type IncomingMessage, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { ACCESS_TOKEN_KEY, HttpClient, HttpError } from './http';
+import { memoryStorage, serveOnLoopback, stubLocalStorage } from './loopback.test-support';
 
-interface Seen {
-  method: string;
-  url: string;
-  headers: IncomingMessage['headers'];
-  body: string;
-}
-
-let server: Server;
-let base: string;
-let seen: Seen[] = [];
-let reply: (url: string) => { status: number; body?: string; delay?: number } = () => ({ status: 200, body: '{}' });
-
-beforeAll(async () => {
-  server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (chunk: Buffer) => (body += chunk.toString()));
-    req.on('end', () => {
-      seen.push({ method: req.method!, url: req.url!, headers: req.headers, body });
-      const { status, body: out, delay = 0 } = reply(req.url!);
-      setTimeout(() => {
-        res.writeHead(status, { 'Content-Type': 'application/json' });
-        res.end(out);
-      }, delay);
-    });
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
-});
-
-afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
-
-const store = new Map<string, string>();
-vi.stubGlobal('localStorage', {
-  getItem: (k: string) => store.get(k) ?? null,
-  setItem: (k: string, v: string) => void store.set(k, v),
-  removeItem: (k: string) => void store.delete(k),
-});
-
-afterEach(() => {
-  seen = [];
-  store.clear();
-  reply = () => ({ status: 200, body: '{}' });
-});
+const server = serveOnLoopback(() => ({ status: 200, body: '{}' }));
+const store = stubLocalStorage();
 
 describe('HttpClient replies', () => {
   it.each([
     { name: '204 yields no value', status: 204, body: '', expected: undefined },
     { name: 'JSON reply is decoded', status: 200, body: '{"a":[1,2]}', expected: { a: [1, 2] } },
   ])('$name', async ({ status, body, expected }) => {
-    reply = () => ({ status, body });
-    await expect(new HttpClient(base).get('/api/x')).resolves.toEqual(expected);
+    server.reply = () => ({ status, body });
+    await expect(new HttpClient(server.base).get('/api/x')).resolves.toEqual(expected);
   });
 
   it.each([
@@ -62,32 +20,32 @@ describe('HttpClient replies', () => {
     { name: 'service message text', status: 400, body: '{"message":"bad input"}', text: 'bad input' },
     { name: 'HTML body keeps the status line', status: 404, body: '<html>nope</html>', text: 'HTTP 404 Not Found' },
   ])('a failed status rejects with HttpError: $name', async ({ status, body, text }) => {
-    reply = () => ({ status, body });
-    const err = await new HttpClient(base).get('/api/x').catch((e: unknown) => e);
+    server.reply = () => ({ status, body });
+    const err = await new HttpClient(server.base).get('/api/x').catch((e: unknown) => e);
     expect(err).toBeInstanceOf(HttpError);
     expect(err).toMatchObject({ name: 'HttpError', status, errorBody: text, message: text });
   });
 
   it('a successful reply that is not JSON rejects with the decoder error', async () => {
-    reply = () => ({ status: 200, body: 'plain' });
-    await expect(new HttpClient(base).get('/api/x')).rejects.toBeInstanceOf(SyntaxError);
+    server.reply = () => ({ status: 200, body: 'plain' });
+    await expect(new HttpClient(server.base).get('/api/x')).rejects.toBeInstanceOf(SyntaxError);
   });
 });
 
 describe('HttpClient requests', () => {
   it('joins the base URL and path and sends JSON bodies', async () => {
-    const client = new HttpClient(base);
+    const client = new HttpClient(server.base);
     await client.post('/api/projects?x=1', { name: 'p' });
     await client.put('/api/p', null);
     await client.post('/api/none');
     await client.delete('/api/d');
-    expect(seen.map((s) => [s.method, s.url, s.body])).toEqual([
+    expect(server.seen.map((s) => [s.method, s.url, s.body])).toEqual([
       ['POST', '/api/projects?x=1', '{"name":"p"}'],
       ['PUT', '/api/p', 'null'],
       ['POST', '/api/none', ''],
       ['DELETE', '/api/d', ''],
     ]);
-    expect(seen.every((s) => s.headers['content-type'] === 'application/json')).toBe(true);
+    expect(server.seen.every((s) => s.headers['content-type'] === 'application/json')).toBe(true);
   });
 
   it.each([
@@ -95,9 +53,9 @@ describe('HttpClient requests', () => {
     { name: 'without a token the caller value stays', token: null, expected: 'Basic mine' },
   ])('Authorization: $name', async ({ token, expected }) => {
     if (token) store.set(ACCESS_TOKEN_KEY, token);
-    await new HttpClient(base).get('/api/x', { headers: { authorization: 'Basic mine', 'Content-Type': 'text/x' } });
-    expect(seen[0].headers.authorization).toBe(expected);
-    expect(seen[0].headers['content-type']).toBe('text/x');
+    await new HttpClient(server.base).get('/api/x', { headers: { authorization: 'Basic mine', 'Content-Type': 'text/x' } });
+    expect(server.seen[0].headers.authorization).toBe(expected);
+    expect(server.seen[0].headers['content-type']).toBe('text/x');
   });
 
   it('an unreadable storage counts as no token', async () => {
@@ -107,26 +65,26 @@ describe('HttpClient requests', () => {
       },
     });
     try {
-      await new HttpClient(base).get('/api/x');
-      expect(seen[0].headers.authorization).toBeUndefined();
+      await new HttpClient(server.base).get('/api/x');
+      expect(server.seen[0].headers.authorization).toBeUndefined();
     } finally {
-      vi.stubGlobal('localStorage', { getItem: (k: string) => store.get(k) ?? null });
+      vi.stubGlobal('localStorage', memoryStorage(store));
     }
   });
 });
 
 describe('HttpClient cancellation', () => {
   it('an expired time-out rejects with the time-out text', async () => {
-    reply = () => ({ status: 200, body: '{}', delay: 300 });
-    await expect(new HttpClient(base).get('/api/slow', { timeout: 50 })).rejects.toThrow('请求超时（50ms）');
+    server.reply = () => ({ status: 200, body: '{}', delay: 300 });
+    await expect(new HttpClient(server.base).get('/api/slow', { timeout: 50 })).rejects.toThrow('请求超时（50ms）');
   });
 
   it('a time-out of 0 sets none, and a finished request leaves no timer behind', async () => {
-    reply = () => ({ status: 200, body: '{"ok":true}', delay: 60 });
+    server.reply = () => ({ status: 200, body: '{"ok":true}', delay: 60 });
     vi.spyOn(globalThis, 'setTimeout');
     const clear = vi.spyOn(globalThis, 'clearTimeout');
-    await expect(new HttpClient(base).get('/api/slow', { timeout: 0 })).resolves.toEqual({ ok: true });
-    await new HttpClient(base).get('/api/slow', { timeout: 5000 });
+    await expect(new HttpClient(server.base).get('/api/slow', { timeout: 0 })).resolves.toEqual({ ok: true });
+    await new HttpClient(server.base).get('/api/slow', { timeout: 5000 });
     expect(clear).toHaveBeenCalled();
     vi.restoreAllMocks();
   });
@@ -135,11 +93,11 @@ describe('HttpClient cancellation', () => {
     { name: 'already aborted', early: true },
     { name: 'aborted later', early: false },
   ])('the caller signal passes its reason on with a time-out set: $name', async ({ early }) => {
-    reply = () => ({ status: 200, body: '{}', delay: 300 });
+    server.reply = () => ({ status: 200, body: '{}', delay: 300 });
     const controller = new AbortController();
     const reason = new Error('stop');
     if (early) controller.abort(reason);
-    const pending = new HttpClient(base).get('/api/slow', { signal: controller.signal, timeout: 5000 });
+    const pending = new HttpClient(server.base).get('/api/slow', { signal: controller.signal, timeout: 5000 });
     if (!early) setTimeout(() => controller.abort(reason), 20);
     await expect(pending).rejects.toBe(reason);
   });

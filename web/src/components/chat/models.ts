@@ -1,12 +1,8 @@
 // The model list the web service offers.
+import type { AIModel } from '@pelkin/api';
 
-export interface ModelInfo {
-  id: string;
-  name: string;
-  description: string;
-  vision: boolean;
-  reasoning: boolean;
-  brand: string;
+// The service may mark a model as local; the view does not show it.
+export interface ModelInfo extends AIModel {
   isLocal?: boolean;
 }
 

@@ -1,41 +1,9 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { InjectedShell } from '../../lib/shell/injected';
+import { deferred, installFakeShell } from '../../lib/shell/fake-shell.test-support';
 import { sampleInfo } from './fixtures';
 import SSHPanel from './SSHPanel';
 import type { SshHost } from './types';
-
-type Answer = (args: Record<string, unknown>) => unknown;
-
-// A shell answering from a table; an answer may return a promise that the test settles later.
-function installShell(answers: Record<string, Answer>) {
-  const calls: [string, Record<string, unknown>][] = [];
-  const shell: InjectedShell = {
-    isDesktop: true,
-    label: 'main',
-    platform: 'linux',
-    invoke: async (cmd, args) => {
-      calls.push([cmd, args]);
-      const answer = answers[cmd];
-      if (!answer) throw `Command ${cmd} not found`;
-      return answer(args);
-    },
-    registerHandler: () => 1,
-    unregisterHandler: () => undefined,
-  };
-  window.__PELKIN_SHELL__ = shell;
-  return { calls, named: (cmd: string) => calls.filter(([c]) => c === cmd).map(([, a]) => a) };
-}
-
-function held<T>() {
-  let settle!: (value: T) => void;
-  let fail!: (error: unknown) => void;
-  const promise = new Promise<T>((resolve, reject) => {
-    settle = resolve;
-    fail = reject;
-  });
-  return { promise, settle, fail };
-}
 
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
@@ -74,7 +42,7 @@ describe('SSH view', () => {
   });
 
   it('hosts with open native sessions show online and fetch their metrics', async () => {
-    const shell = installShell({
+    const shell = installFakeShell({
       ssh_list_hosts: () => [HOST, { ...HOST, id: 'ssh-2', name: 'db' }],
       ssh_all_status: () => [
         { id: 'ssh-1', connected: true, last_seen: null, last_error: null, system_info: null },
@@ -93,8 +61,8 @@ describe('SSH view', () => {
   });
 
   it('keeps one metrics request per host in flight however often rounds start', async () => {
-    const pending = held<unknown>();
-    const shell = installShell({
+    const pending = deferred<unknown>();
+    const shell = installFakeShell({
       ssh_list_hosts: () => [HOST],
       ssh_all_status: () => [{ id: 'ssh-1', connected: true, last_seen: null, last_error: null, system_info: null }],
       ssh_system_info: () => pending.promise,
@@ -105,7 +73,7 @@ describe('SSH view', () => {
     fireEvent.click(screen.getByTitle('刷新状态'));
     await flush();
     expect(shell.named('ssh_system_info')).toHaveLength(1);
-    pending.settle(sampleInfo());
+    pending.resolve(sampleInfo());
     await flush();
     fireEvent.click(screen.getByTitle('刷新状态'));
     await flush();
@@ -113,7 +81,7 @@ describe('SSH view', () => {
   });
 
   it('a connect failure shows its text and leaves the host offline', async () => {
-    installShell({
+    installFakeShell({
       ssh_list_hosts: () => [HOST],
       ssh_all_status: () => [],
       ssh_connect: () => Promise.reject('密码认证失败: timeout'),
@@ -126,8 +94,8 @@ describe('SSH view', () => {
   });
 
   it('connecting sends the held record, then fetches metrics at once', async () => {
-    const connect = held<null>();
-    const shell = installShell({
+    const connect = deferred<null>();
+    const shell = installFakeShell({
       ssh_list_hosts: () => [HOST],
       ssh_all_status: () => [],
       ssh_connect: () => connect.promise,
@@ -138,14 +106,14 @@ describe('SSH view', () => {
     const button = (await card().findAllByText('连接中...')).find((el) => el.tagName === 'BUTTON') as HTMLButtonElement;
     expect(button.disabled).toBe(true);
     expect(shell.named('ssh_connect')).toEqual([{ host: HOST }]);
-    connect.settle(null);
+    connect.resolve(null);
     expect(await card().findByText('Debian GNU/Linux 12 (bookworm)')).toBeTruthy();
     expect(card().getByText('↓ — · ↑ —')).toBeTruthy();
     expect(card().queryByText('删除')).toBeNull();
   });
 
   it('saving an edited password host without retyping keeps its password', async () => {
-    const shell = installShell({ ssh_list_hosts: () => [HOST], ssh_all_status: () => [], ssh_save_host: () => null });
+    const shell = installFakeShell({ ssh_list_hosts: () => [HOST], ssh_all_status: () => [], ssh_save_host: () => null });
     render(<SSHPanel />);
     fireEvent.click(await (await shownCard()).findByText('编辑'));
     expect(screen.getByText('编辑设备')).toBeTruthy();
@@ -159,7 +127,7 @@ describe('SSH view', () => {
 
   it('failed saves and deletes are only logged', async () => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    installShell({
+    installFakeShell({
       ssh_list_hosts: () => [HOST],
       ssh_all_status: () => [],
       ssh_save_host: () => Promise.reject('disk full'),

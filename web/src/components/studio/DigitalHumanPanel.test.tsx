@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { DigitalHumanPanel } from './DigitalHumanPanel';
-import { deferred, installFakeShell } from './fake-shell.test-support';
+import { deferred, installFakeShell } from '../../lib/shell/fake-shell.test-support';
 
 const ENGINE = {
   dh_health_check: () => true,

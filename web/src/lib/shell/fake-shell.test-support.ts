@@ -1,6 +1,6 @@
 // A stand-in for the object the desktop shell injects: commands answer from a table (a missing
 // entry rejects as the shell does), and events reach the handlers the page listened with.
-import type { InjectedShell } from '../../lib/shell/injected';
+import type { InjectedShell } from './injected';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
@@ -9,6 +9,8 @@ export interface FakeShell {
   answers: Record<string, Answer>;
   emit(event: string, payload: unknown): void;
   count(cmd: string): number;
+  // The arguments of each call of `cmd`, in order.
+  named(cmd: string): Record<string, unknown>[];
 }
 
 export function installFakeShell(answers: Record<string, Answer>): FakeShell {
@@ -42,6 +44,7 @@ export function installFakeShell(answers: Record<string, Answer>): FakeShell {
     answers,
     emit: (event, payload) => handlers.forEach((h) => h.event === event && h.fn(event, payload)),
     count: (cmd) => calls.filter(([c]) => c === cmd).length,
+    named: (cmd) => calls.filter(([c]) => c === cmd).map(([, a]) => a),
   };
   window.__PELKIN_SHELL__ = shell;
   return fake;
