@@ -79,7 +79,8 @@ describe('chat view', { timeout: 180000 }, () => {
     const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     try {
       const input = page.locator('.chat-input');
-      const height = () => input.evaluate((el) => el.getBoundingClientRect().height);
+      // Layout height: the wrapper's focus animation transforms what the box measures on screen.
+      const height = () => input.evaluate((el) => parseFloat(getComputedStyle(el).height));
       await input.waitFor();
       const oneLine = await height();
       await input.fill('a\nb\nc');
