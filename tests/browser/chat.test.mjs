@@ -114,7 +114,7 @@ describe('chat replies', { timeout: 120000 }, () => {
       await page.clock.fastForward(1500);
       await page.getByText('after the cut').waitFor();
       await waitReplyEnd(page);
-      for (let i = 0; i < 50 && !socketClosed; i++) await wait(20);
+      for (let i = 0; i < 250 && !socketClosed; i++) await wait(20);  // the close reaches the service a little later
       assert.equal(socketClosed, true);
     } finally {
       await page.close();
