@@ -2,6 +2,8 @@
 // The async run time: a worker pool for command tasks and a timer queue.
 // The pool grows when every worker is busy, so a slow task never delays a
 // quick one; long waits belong on timers (`after`), not on a sleeping worker.
+// Workers live as long as the run time: a child process started from one
+// keeps its parent-death signal, which follows the starting thread.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
