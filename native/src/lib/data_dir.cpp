@@ -7,10 +7,12 @@
 
 namespace pelkin {
 
-std::filesystem::path app_data_dir(const std::string& identifier) {
-  // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-    return std::filesystem::path(xdg) / identifier;
+namespace {
+
+// A base directory of the XDG rules: the variable when it holds an absolute
+// path (a relative one is invalid and ignored), else `fallback` in the home directory.
+std::filesystem::path xdg_dir(const char* variable, const char* fallback, const std::string& identifier) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return std::filesystem::path(xdg) / identifier;
   std::string home;
   if (const char* env = std::getenv("HOME"); env && *env)
     home = env;
@@ -18,7 +20,17 @@ std::filesystem::path app_data_dir(const std::string& identifier) {
     home = pw->pw_dir;
   else
     return ".";
-  return std::filesystem::path(home) / ".local/share" / identifier;
+  return std::filesystem::path(home) / fallback / identifier;
+}
+
+}  // namespace
+
+std::filesystem::path app_data_dir(const std::string& identifier) {
+  return xdg_dir("XDG_DATA_HOME", ".local/share", identifier);
+}
+
+std::filesystem::path app_config_dir(const std::string& identifier) {
+  return xdg_dir("XDG_CONFIG_HOME", ".config", identifier);
 }
 
 }  // namespace pelkin

@@ -31,7 +31,7 @@ class Panic : public std::exception {
 std::string panic_report(std::string_view file, unsigned line, unsigned column,
                          const std::optional<std::string>& message);
 
-// Writes one report in a single locked write to standard error.
+// Writes one report, or one diagnostic line, in a single locked write to standard error.
 void write_report(const std::string& report);
 
 // Writes the report for the exception in flight (inside a catch block).

@@ -42,45 +42,50 @@ CompiledContext build_context_on_thread() {
   if (created != 0) fatal("unable to create thread with 8MiB stack");
   if (pthread_join(thread, nullptr) != 0) fatal("failed to join the compiled-context thread");
   if (!job.context) {
-    std::cerr << "[Pelkin] 创建编译上下文失败" << std::endl;
+    write_report("[Pelkin] 创建编译上下文失败");
     _exit(101);
   }
   return std::move(*job.context);
 }
 
-int start(int argc, char** argv) {
+// Ends the process at once: tasks still running (a long engine request, an SSH
+// wait) must neither hold up exit nor outlive the objects they use.
+[[noreturn]] void end_process(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  _exit(status);
+}
+
+[[noreturn]] void start(int argc, char** argv) {
   ShellOptions options;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
 
   CompiledContext context = build_context_on_thread();
-  SteadyClock clock;
-  static Runtime runtime(clock);  // lives until the process ends: tasks may still run at exit
+  static SteadyClock clock;
+  static Runtime runtime(clock);  // lives until the process ends (with its clock): tasks may still run at exit
   static StateRegistry states;
   static EventHub events;
   static MediaFiles media;
   App* app = nullptr;
-  auto shell = make_gtk_shell(context, events, media, options,
-                              [&app](PageCall call, const Reply& reply) { handle_page_call(*app, std::move(call), reply); });
+  auto shell = make_gtk_shell(context, events, media, options, [&app](PageCall call, const Reply& reply) {
+    handle_page_call(*app, std::move(call), reply);
+  });
   if (!shell) fatal("运行 Pelkin 时出错: " + shell.error());
   App instance{**shell, runtime, states, events, media, context};
   app = &instance;
   register_window_events(instance);
   int status = (*shell)->run([&instance] { setup(instance); });
   run_shutdown_hooks();
-  return status;
+  end_process(status);  // before the shell, the context and the App go out of scope
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
   install_panic_hook();
-  int status = 101;
-  run_guarded([&] { status = start(argc, argv); });
-  // Tasks still running (a long engine request, an SSH wait) must not hold up exit.
-  std::cout.flush();
-  std::cerr.flush();
-  _exit(status);
+  run_guarded([&] { start(argc, argv); });
+  end_process(101);  // start-up failed; its report is written
 }
 
 }  // namespace pelkin

@@ -1,19 +1,17 @@
 #include "setup.h"
 
-#include <iostream>
 #include <memory>
 
 #include "../digital_human/service.h"
 #include "data_dir.h"
-#include "ssh/connections.h"
+#include "fatal.h"
 #include "main_shortcut.h"
+#include "ssh/connections.h"
 #include "window_events.h"
 
 namespace pelkin {
 
 namespace {
-
-void diagnostic(const std::string& line) { std::cerr << line + "\n" << std::flush; }
 
 TraySpec tray_spec() {
   return TraySpec{"Pelkin — 珀岚智能",
@@ -36,7 +34,7 @@ void setup(App& app) {
   if (shortcut) {
     way_back->shortcut = true;
   } else {
-    diagnostic("[Pelkin] 注册全局快捷键失败: " + shortcut.error());
+    write_report("[Pelkin] 注册全局快捷键失败: " + shortcut.error());
   }
   auto tray = app.shell.create_tray(
       tray_spec(), [&app](const TrayIconEvent& event) { on_tray_icon_event(app, event); },
@@ -44,7 +42,7 @@ void setup(App& app) {
   if (tray) {
     way_back->tray = true;
   } else {
-    diagnostic("[Pelkin] 托盘创建失败（不影响启动）: " + tray.error());
+    write_report("[Pelkin] 托盘创建失败（不影响启动）: " + tray.error());
   }
   app.states.manage(std::move(way_back));
 }

@@ -1,12 +1,11 @@
 #include "window_state_file.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "data_dir.h"
 #include "json_decode.h"
+#include "private_file.h"
 
 namespace pelkin {
 
@@ -44,15 +43,7 @@ Json SavedWindowState::to_json() const {
 }
 
 std::filesystem::path window_state_path(const std::string& identifier) {
-  std::filesystem::path config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-    config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    config = std::filesystem::path(home) / ".config";
-  } else {
-    config = ".";
-  }
-  return config / identifier / kWindowStateFile;
+  return app_config_dir(identifier) / kWindowStateFile;
 }
 
 WindowStates read_window_states(const std::filesystem::path& file) {
@@ -71,29 +62,9 @@ WindowStates read_window_states(const std::filesystem::path& file) {
 }
 
 Status write_window_states(const std::filesystem::path& file, const WindowStates& states) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return fail("cannot create " + file.parent_path().string() + ": " + error.message());
   Json all = Json::object();
   for (const auto& [label, state] : states) all[label] = state.to_json();
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << all.dump(2);
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, error);
-      return fail("cannot write " + temp.string());
-    }
-  }
-  std::filesystem::rename(temp, file, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail("cannot replace " + file.string() + ": " + error.message());
-  }
-  return done();
+  return write_private_file(file, all.dump(2));
 }
 
 void merge_window_state(SavedWindowState& into, const SavedWindowState& from, std::uint32_t flags) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "private_file.h"
+#include "lib/private_file.h"
 
 namespace pelkin::ssh {
 

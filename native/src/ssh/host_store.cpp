@@ -7,7 +7,7 @@
 #include <set>
 
 #include "lib/json_decode.h"
-#include "private_file.h"
+#include "lib/private_file.h"
 
 namespace pelkin::ssh {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "lib/json.h"
-#include "private_file.h"
+#include "lib/private_file.h"
 
 namespace pelkin::ssh {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/result.h"
+#include "result.h"
 
-namespace pelkin::ssh {
+namespace pelkin {
 
 // Writes `text` to a temporary file (0600) beside `path`, then renames it over
 // `path`. Missing directories are created 0700.
@@ -14,4 +14,4 @@ Status write_private_file(const std::filesystem::path& path, const std::string& 
 // The whole of a regular file of at most `max_size` bytes, or why it could not be read.
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_size);
 
-}  // namespace pelkin::ssh
+}  // namespace pelkin

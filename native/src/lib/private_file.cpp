@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace pelkin::ssh {
+namespace pelkin {
 
 namespace {
 
@@ -74,4 +74,4 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, std::si
   return text;
 }
 
-}  // namespace pelkin::ssh
+}  // namespace pelkin
