@@ -31,7 +31,6 @@ class CommandArgs {
     return std::move(*r);
   }
 
-  const std::string& command() const { return command_; }
   const Json& raw() const { return args_; }
 
  private:

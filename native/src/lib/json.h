@@ -20,9 +20,6 @@ inline std::string to_text(const Json& value) {
 // Strict parse of one JSON document; the error is the reader's own description.
 Result<Json> parse_json(std::string_view text);
 
-// The reader's name for a JSON value's type, as used in decoding errors.
-std::string json_type_name(const Json& value);
-
 }  // namespace pelkin
 
 namespace pelkin {

@@ -18,7 +18,6 @@ class Reply {
 
   // Sends the answer; later calls do nothing.
   void operator()(Outcome outcome) const { state_->send(std::move(outcome)); }
-  bool answered() const { return state_->answered(); }
 
  private:
   struct State {
@@ -34,10 +33,6 @@ class Reply {
         sink = nullptr;
       }
       if (s) s(std::move(outcome));
-    }
-    bool answered() {
-      std::lock_guard lock(mutex);
-      return !sink;
     }
     std::mutex mutex;  // guards sink
     Sink sink;
