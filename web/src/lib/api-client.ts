@@ -1,7 +1,7 @@
 // The page's one web-service client, configured at build time.
 import { VelquorClient } from '@pelkin/api';
+import { API_BASE_URL } from './service-url';
 
-export const API_BASE_URL: string = import.meta.env.VITE_API_BASE_URL ?? '';
 export const WS_URL: string = import.meta.env.VITE_WS_URL ?? '';
 
 interface PageLocation {
