@@ -283,8 +283,9 @@ namespace {
 TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   std::string dir = ::testing::TempDir();
   std::string done_video = dir + "/done.mp4", failed_video = dir + "/failed.mp4";
-  std::ofstream(done_video) << "v";
-  std::ofstream(failed_video) << "v";
+  const std::string mp4_head("\0\0\0\x18" "ftypisom\0\0\x02\0", 16);
+  std::ofstream(done_video) << mp4_head;
+  std::ofstream(failed_video) << mp4_head;
   Json replies = Json::array({Json{{"json", {{"status", "failed"}, {"result", {{"video_path", failed_video}}}}}}});
   held_->control.script("/pipeline/status", replies);
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
@@ -296,6 +297,18 @@ TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
   ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == 2; }));
   EXPECT_TRUE(t.media.resolve(done_video));
+
+  // Whatever else the engine reports as its video is never served.
+  std::string text_video = dir + "/notes.mp4";
+  std::ofstream(text_video) << "root:x:0:0:root:/root:/bin/bash";
+  for (const std::string& reported : {std::string("/proc/self/environ"), std::string("/etc/shadow"), text_video}) {
+    replies[0]["json"] = {{"status", "completed"}, {"result", {{"video_path", reported}}}};
+    held_->control.script("/pipeline/status", replies);
+    const auto before = events_named(t.shell, "dh-pipeline-done").size();
+    ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
+    ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == before + 1; }));
+    EXPECT_FALSE(t.media.resolve(reported)) << reported;
+  }
 }
 
 }  // namespace
