@@ -12,12 +12,12 @@ Outcome list_hosts(SshManager& manager) {
 }
 
 Outcome save_host(SshManager& manager, SshHost host) {
-  manager.save_host(std::move(host));
+  if (auto s = manager.save_host(std::move(host)); !s) return fail(s.error());
   return Json(nullptr);
 }
 
 Outcome delete_host(SshManager& manager, const std::string& host_id) {
-  manager.delete_host(host_id);
+  if (auto s = manager.delete_host(host_id); !s) return fail(s.error());
   return Json(nullptr);
 }
 

@@ -198,22 +198,22 @@ std::vector<SshHost> SshManager::list_hosts() {
   return store_.hosts();
 }
 
-void SshManager::save_host(SshHost host) {
+Status SshManager::save_host(SshHost host) {
   std::lock_guard lock(hosts_mutex_);
-  store_.save(std::move(host));
+  return store_.save(std::move(host));
 }
 
-void SshManager::delete_host(const std::string& id) {
+Status SshManager::delete_host(const std::string& id) {
   std::shared_ptr<Session> removed;
   {
     std::lock_guard hosts(hosts_mutex_);
-    {
-      std::lock_guard sessions(sessions_mutex_);
-      removed = take_session(id);
-    }
-    store_.remove(id);
+    // A delete the file does not take changes nothing, its session included.
+    if (auto s = store_.remove(id); !s) return s;
+    std::lock_guard sessions(sessions_mutex_);
+    removed = take_session(id);
   }
   if (removed) removed->close();
+  return done();
 }
 
 std::shared_ptr<Session> SshManager::take_session(const std::string& id) {
