@@ -281,7 +281,7 @@ struct HealthResponse {
 Outcome health_check(EngineService& service) {
   auto endpoint = engine_endpoint(service, std::nullopt);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health");
+  auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health", std::nullopt, kHealthTimeout);
   if (!reply) return Json(false);
   return Json(reply->ok ? *reply->ok : reply->status == "ok");
 }

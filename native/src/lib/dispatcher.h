@@ -8,6 +8,7 @@
 #include "app.h"
 #include "command_args.h"
 #include "reply.h"
+#include "worker_pool.h"
 
 namespace pelkin {
 
@@ -28,6 +29,8 @@ struct Command {
   RunOn run;
   std::function<Outcome(App&, const Invocation&)> body;              // main_thread and task
   std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
+  // The workers of a subsystem that waits on the network; the shared ones when null.
+  WorkerPool& (*lane)(App&) = nullptr;
 };
 
 // Every command of the program, in one table.

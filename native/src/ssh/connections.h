@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host_store.h"
+#include "lib/worker_pool.h"
 #include "known_hosts.h"
 #include "session.h"
 
@@ -80,6 +81,7 @@ class SshManager {
   std::condition_variable stop_;
   bool stopping_ = false;
   std::thread keep_alive_thread_;
+  WorkerPool lane_{64};  // last: its tasks use everything above
 };
 
 }  // namespace pelkin::ssh
