@@ -113,7 +113,8 @@ Json ScriptStyle::to_json() const { return Json{{"id", id}, {"name", name}}; }
 Outcome list_cloud_providers(EngineService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers", std::nullopt, kQueryTimeout);
+  auto reply =
+      request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers", std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return array_json(reply->providers);
 }
@@ -130,9 +131,8 @@ Outcome configure_cloud_provider(EngineService& service, const std::string& prov
 Outcome list_cloud_models(EngineService& service, const std::string& provider_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<ModelsResponse>(*endpoint, Method::get,
-                                              "/cloud/models?provider_id=" + percent_encode(provider_id),
-                                              std::nullopt, kQueryTimeout);
+  auto reply = request_record<ModelsResponse>(
+      *endpoint, Method::get, "/cloud/models?provider_id=" + percent_encode(provider_id), std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return std::move(reply->models);
 }

@@ -114,7 +114,8 @@ Json PipelineRunRequest::to_json() const {
 Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto run = request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout);
+  auto run =
+      request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout);
   if (!run) return std::move(run).take_error();
   start_pipeline_poller(app, service, *endpoint, run->task_id);
   return run->to_json();
@@ -125,9 +126,8 @@ Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest&
 // since) the page is told, or it would wait for this task for ever.
 void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoint& endpoint, std::string task_id) {
   const Clock& clock = app.runtime.clock();
-  auto poller = std::make_shared<const Poller>(Poller{app, task_id, endpoint,
-                                                      "/pipeline/status?task_id=" + percent_encode(task_id),
-                                                      clock.now() + kPipelineLimit});
+  auto poller = std::make_shared<const Poller>(Poller{
+      app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id), clock.now() + kPipelineLimit});
   start_polling(std::make_shared<const Polling>(
       Polling{app.runtime, service.lane(), Polling::Order::ask_then_pause, endpoint,
               [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
@@ -138,8 +138,8 @@ void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoin
 Outcome pipeline_cancel(EngineService& service, const std::string& task_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id), std::nullopt,
-                            kQueryTimeout);
+  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
+                            std::nullopt, kQueryTimeout);
   if (!reply) return reply;
   return sort_keys(*reply);
 }

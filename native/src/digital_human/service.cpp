@@ -73,7 +73,8 @@ void EngineService::watch_engine(pid_t pid, std::uint64_t run) {
   watchers_.push_back({std::thread([this, pid, run, finished] {
                          // Waits for the end without reaping, so the holder's handle stays the one that reaps.
                          siginfo_t info{};
-                         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+                         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+                                errno == EINTR) {
                          }
                          (void)locked([&](DigitalHumanService& s) -> Status {
                            if (s.child && s.child->pid() == pid && s.endpoint().run == run) s.forget_ended_engine();

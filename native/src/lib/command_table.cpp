@@ -45,14 +45,18 @@ const std::vector<Command>& command_table() {
        }},
 
       // The local generation engine and its jobs.
-      {"dh_health_check", RunOn::task, [](App& app, const Invocation&) { return dh::health_check(engine(app)); }, nullptr, engine_lane},
+      {"dh_health_check", RunOn::task, [](App& app, const Invocation&) { return dh::health_check(engine(app)); },
+       nullptr, engine_lane},
       {"dh_start_engine", RunOn::task,
        [](App& app, const Invocation&) {
          return dh::start_engine(engine(app), dh::process_site(), app.runtime.clock());
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_stop_engine", RunOn::task, [](App& app, const Invocation&) { return dh::stop_engine(engine(app)); }},
-      {"dh_system_info", RunOn::task, [](App& app, const Invocation&) { return dh::system_info(engine(app)); }, nullptr, engine_lane},
-      {"dh_list_models", RunOn::task, [](App& app, const Invocation&) { return dh::list_models(engine(app)); }, nullptr, engine_lane},
+      {"dh_system_info", RunOn::task, [](App& app, const Invocation&) { return dh::system_info(engine(app)); }, nullptr,
+       engine_lane},
+      {"dh_list_models", RunOn::task, [](App& app, const Invocation&) { return dh::list_models(engine(app)); }, nullptr,
+       engine_lane},
       {"dh_tts", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto text = call.args.text("text");
@@ -60,7 +64,8 @@ const std::vector<Command>& command_table() {
          auto voice = call.args.text("voice");
          if (!voice) return std::move(voice).take_error();
          return dh::tts(engine(app), *text, *voice);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_list_cloud_providers", RunOn::task,
        [](App& app, const Invocation&) { return dh::list_cloud_providers(engine(app)); }, nullptr, engine_lane},
       {"dh_configure_cloud_provider", RunOn::task,
@@ -70,13 +75,15 @@ const std::vector<Command>& command_table() {
          auto config = call.args.value("config");
          if (!config) return std::move(config).take_error();
          return dh::configure_cloud_provider(engine(app), *provider, *config);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_list_cloud_models", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto provider = call.args.text("providerId");
          if (!provider) return std::move(provider).take_error();
          return dh::list_cloud_models(engine(app), *provider);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_estimate_cost", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto provider = call.args.text("providerId");
@@ -86,7 +93,8 @@ const std::vector<Command>& command_table() {
          auto duration = call.args.number("durationSeconds");
          if (!duration) return std::move(duration).take_error();
          return dh::estimate_cost(engine(app), *provider, *model, *duration);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_list_script_styles", RunOn::task,
        [](App& app, const Invocation&) { return dh::list_script_styles(engine(app)); }, nullptr, engine_lane},
       {"dh_optimize_script", RunOn::task,
@@ -98,31 +106,36 @@ const std::vector<Command>& command_table() {
          auto key = call.args.text("apiKey");
          if (!key) return std::move(key).take_error();
          return dh::optimize_script(engine(app), *text, *style, *key);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_generate", RunOn::deferred, nullptr,
        [](App& app, const Invocation& call, Reply reply) {
          auto request = call.args.record<dh::DigitalHumanRequest>("request");
          if (!request) return reply(std::move(request).take_error());
          dh::generate(app, engine(app), std::move(*request), reply);
-       }, engine_lane},
+       },
+       engine_lane},
       {"dh_download_model", RunOn::deferred, nullptr,
        [](App& app, const Invocation& call, Reply reply) {
          auto model = call.args.text("modelType");
          if (!model) return reply(std::move(model).take_error());
          dh::download_model(app, engine(app), std::move(*model), reply);
-       }, engine_lane},
+       },
+       engine_lane},
       {"dh_pipeline_run", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto request = call.args.record<dh::PipelineRunRequest>("request");
          if (!request) return std::move(request).take_error();
          return dh::pipeline_run(app, engine(app), *request);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
       {"dh_pipeline_cancel", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto task = call.args.text("taskId");
          if (!task) return std::move(task).take_error();
          return dh::pipeline_cancel(engine(app), *task);
-       }, nullptr, engine_lane},
+       },
+       nullptr, engine_lane},
 
       // SSH host manager
       {"ssh_list_hosts", RunOn::task, [](App& app, const Invocation&) { return ssh::list_hosts(ssh_manager(app)); }},
@@ -143,13 +156,15 @@ const std::vector<Command>& command_table() {
          auto host = call.args.record<ssh::SshHost>("host");
          if (!host) return fail(host.error());
          return ssh::test_connection(ssh_manager(app), *host);
-       }, nullptr, ssh_lane},
+       },
+       nullptr, ssh_lane},
       {"ssh_connect", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto host = call.args.record<ssh::SshHost>("host");
          if (!host) return fail(host.error());
          return ssh::connect(ssh_manager(app), *host);
-       }, nullptr, ssh_lane},
+       },
+       nullptr, ssh_lane},
       {"ssh_disconnect", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto id = call.args.text("hostId");
@@ -163,13 +178,15 @@ const std::vector<Command>& command_table() {
          auto command = call.args.text("command");
          if (!command) return fail(command.error());
          return ssh::exec(ssh_manager(app), *id, *command);
-       }, nullptr, ssh_lane},
+       },
+       nullptr, ssh_lane},
       {"ssh_system_info", RunOn::task,
        [](App& app, const Invocation& call) -> Outcome {
          auto id = call.args.text("hostId");
          if (!id) return fail(id.error());
          return ssh::system_info(ssh_manager(app), *id);
-       }, nullptr, ssh_lane},
+       },
+       nullptr, ssh_lane},
       {"ssh_all_status", RunOn::task, [](App& app, const Invocation&) { return ssh::all_status(ssh_manager(app)); }},
   };
   return table;

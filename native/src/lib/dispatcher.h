@@ -27,7 +27,7 @@ enum class RunOn {
 struct Command {
   std::string_view name;
   RunOn run;
-  std::function<Outcome(App&, const Invocation&)> body;              // main_thread and task
+  std::function<Outcome(App&, const Invocation&)> body;                 // main_thread and task
   std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
   // The workers of a subsystem that waits on the network; the shared ones when null.
   WorkerPool& (*lane)(App&) = nullptr;

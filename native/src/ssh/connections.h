@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host_store.h"
-#include "lib/worker_pool.h"
 #include "known_hosts.h"
+#include "lib/worker_pool.h"
 #include "session.h"
 
 namespace pelkin::ssh {

@@ -49,7 +49,8 @@ bool is_stale_temporary(const std::string& name, const std::string& file_name) {
 void remove_stale_temporaries(const std::filesystem::path& file) {
   std::error_code ec;
   const std::string file_name = file.filename().string();
-  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec))
     if (is_stale_temporary(entry.path().filename().string(), file_name) && entry.is_regular_file(ec))
       std::filesystem::remove(entry.path(), ec);
 }

@@ -303,7 +303,10 @@ namespace {
 TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   std::string dir = ::testing::TempDir();
   std::string done_video = dir + "/done.mp4", failed_video = dir + "/failed.mp4";
-  const std::string mp4_head("\0\0\0\x18" "ftypisom\0\0\x02\0", 16);
+  const std::string mp4_head(
+      "\0\0\0\x18"
+      "ftypisom\0\0\x02\0",
+      16);
   std::ofstream(done_video) << mp4_head;
   std::ofstream(failed_video) << mp4_head;
   Json replies = Json::array({Json{{"json", {{"status", "failed"}, {"result", {{"video_path", failed_video}}}}}}});

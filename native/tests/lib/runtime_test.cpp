@@ -1,8 +1,5 @@
 #include "lib/runtime.h"
 
-#include "lib/reply.h"
-#include "lib/worker_pool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/reply.h"
+#include "lib/worker_pool.h"
 #include "support/fake_shell.h"
 
 namespace pelkin {

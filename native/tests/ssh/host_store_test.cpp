@@ -6,9 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
-
 #include <future>
+#include <set>
 
 #include "lib/dispatcher.h"
 #include "lib/setup.h"
