@@ -6,9 +6,9 @@
 
 namespace pelkin {
 
-bool invoke_handler(App& app, Invocation invocation, const Reply& reply) {
+bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply) {
   const Command* found = nullptr;
-  for (const auto& c : command_table()) {
+  for (const auto& c : table) {
     if (c.name == invocation.command) {  // byte for byte
       found = &c;
       break;

@@ -30,11 +30,8 @@ struct Command {
   std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
 };
 
-// Every command of the program, in one table.
-const std::vector<Command>& command_table();
-
-// Handles a call of one of the table's commands and returns true; returns
+// Handles a call of one of `table`'s commands and returns true; returns
 // false, leaving `reply` unanswered, for any other name.
-bool invoke_handler(App& app, Invocation invocation, const Reply& reply);
+bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply);
 
 }  // namespace pelkin

@@ -5,8 +5,8 @@
 
 #include <future>
 
-#include "lib/dispatcher.h"
-#include "lib/setup.h"
+#include "app/command_table.h"
+#include "app/setup.h"
 #include "ssh/commands.h"
 #include "ssh/connections.h"
 #include "sshd_fixture.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "../digital_human/service.h"
-#include "data_dir.h"
-#include "fatal.h"
+#include "digital_human/service.h"
+#include "lib/data_dir.h"
+#include "lib/fatal.h"
 #include "main_shortcut.h"
 #include "ssh/connections.h"
 #include "window_events.h"

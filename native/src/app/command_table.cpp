@@ -1,12 +1,12 @@
 // The one table of the program's commands. A command is added here when it is built.
-#include "../digital_human/cloud.h"
-#include "../digital_human/download_job.h"
-#include "../digital_human/engine_process.h"
-#include "../digital_human/generation_job.h"
-#include "../digital_human/pipeline.h"
-#include "../digital_human/queries.h"
+#include "digital_human/cloud.h"
+#include "digital_human/download_job.h"
+#include "digital_human/engine_process.h"
+#include "digital_human/generation_job.h"
+#include "digital_human/pipeline.h"
+#include "digital_human/queries.h"
 #include "app_commands.h"
-#include "dispatcher.h"
+#include "command_table.h"
 #include "login_commands.h"
 #include "ssh/commands.h"
 
@@ -171,6 +171,10 @@ const std::vector<Command>& command_table() {
       {"ssh_all_status", RunOn::task, [](App& app, const Invocation&) { return ssh::all_status(ssh_manager(app)); }},
   };
   return table;
+}
+
+bool invoke_handler(App& app, Invocation invocation, const Reply& reply) {
+  return dispatch(command_table(), app, std::move(invocation), reply);
 }
 
 }  // namespace pelkin

@@ -1,6 +1,6 @@
 #pragma once
 // The commands that live in the dispatcher itself.
-#include "app.h"
+#include "lib/app.h"
 
 namespace pelkin {
 

@@ -1,7 +1,7 @@
 #include "page_calls.h"
 
-#include "dispatcher.h"
-#include "shell/plugins.h"
+#include "command_table.h"
+#include "lib/shell/plugins.h"
 
 namespace pelkin {
 
