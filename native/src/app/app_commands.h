@@ -4,7 +4,7 @@
 
 namespace pelkin {
 
-Json app_info(const App& app);
+Outcome app_info(const App& app);
 Outcome show_window(App& app);
 Outcome hide_window(App& app);
 
