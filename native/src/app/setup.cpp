@@ -6,7 +6,7 @@
 #include "lib/data_dir.h"
 #include "lib/fatal.h"
 #include "main_shortcut.h"
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 #include "window_events.h"
 
 namespace pelkin {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "connections.h"
+#include "ssh_manager.h"
 #include "lib/dispatcher.h"
 #include "lib/json.h"
 

@@ -8,7 +8,7 @@
 #include "app/command_table.h"
 #include "app/setup.h"
 #include "ssh/commands.h"
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 #include "sshd_fixture.h"
 #include "support/fake_shell.h"
 
