@@ -1,10 +1,10 @@
-#include "lib/login_commands.h"
+#include "app/login_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 
-#include "lib/dispatcher.h"
+#include "app/command_table.h"
 #include "support/fake_shell.h"
 
 namespace pelkin {

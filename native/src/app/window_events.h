@@ -4,7 +4,7 @@
 // run on the main thread.
 #include <string>
 
-#include "app.h"
+#include "lib/app.h"
 
 namespace pelkin {
 

@@ -2,7 +2,7 @@
 
 namespace pelkin {
 
-Json app_info(const App& app) {
+Outcome app_info(const App& app) {
   const auto& config = app.context.config;
   return Json{{"name", config.product_name},
               {"version", config.version},

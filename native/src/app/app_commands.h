@@ -1,10 +1,10 @@
 #pragma once
 // The commands that live in the dispatcher itself.
-#include "app.h"
+#include "lib/app.h"
 
 namespace pelkin {
 
-Json app_info(const App& app);
+Outcome app_info(const App& app);
 Outcome show_window(App& app);
 Outcome hide_window(App& app);
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "app.h"
+#include "lib/app.h"
 
 namespace pelkin {
 

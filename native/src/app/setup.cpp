@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "../digital_human/service.h"
-#include "data_dir.h"
-#include "fatal.h"
+#include "digital_human/service.h"
+#include "lib/data_dir.h"
+#include "lib/fatal.h"
 #include "main_shortcut.h"
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 #include "window_events.h"
 
 namespace pelkin {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "json_decode.h"
+#include "lib/json_decode.h"
 
 namespace pelkin {
 

@@ -1,8 +1,8 @@
-#include "lib/window_events.h"
+#include "app/window_events.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/setup.h"
+#include "app/setup.h"
 #include "support/fake_shell.h"
 
 namespace pelkin {

@@ -7,12 +7,12 @@
 #include <iostream>
 #include <optional>
 
-#include "../config/compiled_context.h"
-#include "fatal.h"
+#include "config/compiled_context.h"
+#include "lib/fatal.h"
 #include "page_calls.h"
 #include "setup.h"
-#include "shell/backend.h"
-#include "shutdown.h"
+#include "lib/shell/backend.h"
+#include "lib/shutdown.h"
 
 namespace pelkin {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Start-up work inside the event loop, and the window-event hook.
-#include "app.h"
+#include "lib/app.h"
 
 namespace pelkin {
 

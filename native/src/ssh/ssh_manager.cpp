@@ -1,4 +1,4 @@
-#include "connections.h"
+#include "ssh_manager.h"
 
 #include <poll.h>
 #include <pthread.h>
