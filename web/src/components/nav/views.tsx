@@ -1,7 +1,7 @@
 // The page's views, in the navigation rail's order: adding a view is one row here.
 import type { ComponentType } from 'react';
 import { ChatView } from '../chat/ChatView';
-import { DigitalHumanPanel } from '../studio/DigitalHumanPanel';
+import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
 import { EmptyPanel } from '../empty-panel/EmptyPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
 import SSHPanel from '../ssh/SSHPanel';

@@ -39,7 +39,7 @@ import type {
   PipelineStageProgress,
   ScriptStyle,
   SystemInfo,
-} from './studio-types';
+} from './types';
 import { PipelineTaskFilter, type TaskEvent } from './task-events';
 
 const TEXT_LIMIT = 500;
