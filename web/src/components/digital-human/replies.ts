@@ -1,5 +1,5 @@
 // Reading command replies and event payloads into the view's records.
-import type { GenerationResult } from './studio-types';
+import type { GenerationResult } from './types';
 
 type Fields = Record<string, unknown>;
 

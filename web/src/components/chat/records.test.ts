@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { ChatMessage } from '../components/chat/message';
+import type { ChatMessage } from './message';
 import { applyReply, conversationTitle, loadConversations, loadMessages, newConversationId, newMessageId } from './records';
 
 const msg = (role: ChatMessage['role'], content: string): ChatMessage => ({ id: 'm', role, content, timestamp: 0 });

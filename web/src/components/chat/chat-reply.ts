@@ -1,6 +1,6 @@
 // Getting one chat reply from the web service: a streamed socket attempt, then a plain POST,
 // then a fixed text. Every path ends in exactly one outcome.
-import type { ChatMessage } from '../components/chat/message';
+import type { ChatMessage } from './message';
 
 export const STREAM_TIME_LIMIT_MS = 30000;
 

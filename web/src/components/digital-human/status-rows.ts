@@ -1,5 +1,5 @@
 // The sidebar's status block rows for each mode.
-import type { CloudProvider, SystemInfo } from './studio-types';
+import type { CloudProvider, SystemInfo } from './types';
 
 export interface StatusRow {
   label: string;

@@ -1,5 +1,5 @@
 // The cloud mode's sections of the studio: pipeline settings, stage list and optimised script.
-import type { CloudProvider, CostEstimate, PipelineStageProgress, ScriptStyle } from './studio-types';
+import type { CloudProvider, CostEstimate, PipelineStageProgress, ScriptStyle } from './types';
 import { stageLabel, stageMark } from './stages';
 
 export const RESOLUTIONS = ['480p', '720p', '1080p'] as const;

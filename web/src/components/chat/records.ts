@@ -1,7 +1,7 @@
 // Identifiers, titles and the stored form of conversations and their messages.
-import type { ChatMessage } from '../components/chat/message';
-import type { Conversation } from '../components/conversations/conversation';
-import { readItem, removeItem, writeItem } from '../lib/storage';
+import type { ChatMessage } from './message';
+import type { Conversation } from '../conversations/conversation';
+import { readItem, removeItem, writeItem } from '../../lib/storage';
 
 export const conversationsKey = (userId: string) => `pelkin_conversations_${userId}`;
 export const messagesKey = (conversationId: string) => `pelkin_messages_${conversationId}`;

@@ -1,5 +1,5 @@
 // The `request` records of the two run commands, built from what the user chose.
-import type { AudioSource } from './studio-types';
+import type { AudioSource } from './types';
 
 export interface SpeechInput {
   avatarPath: string;

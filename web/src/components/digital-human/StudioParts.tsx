@@ -4,7 +4,7 @@ import { barWidth } from './CloudPanel';
 import type { DownloadState } from './download-job';
 import { mediaUrl } from './media-url';
 import type { StatusRow } from './status-rows';
-import type { Avatar, GenerationMode, GenerationResult, ModelInfo } from './studio-types';
+import type { Avatar, GenerationMode, GenerationResult, ModelInfo } from './types';
 
 export function StatusBlock({ title, rows }: { title: string; rows: StatusRow[] }) {
   return (

@@ -26,7 +26,6 @@ import type {
   Avatar,
   CloudProvider,
   CostEstimate,
-  EngineModel,
   EngineStatus,
   GenerateProgressEvent,
   GenerationMode,
@@ -40,7 +39,7 @@ import type {
   PipelineStageProgress,
   ScriptStyle,
   SystemInfo,
-} from './studio-types';
+} from './types';
 import { PipelineTaskFilter, type TaskEvent } from './task-events';
 
 const TEXT_LIMIT = 500;
@@ -123,7 +122,7 @@ export function DigitalHumanPanel() {
 
   const refreshSystemInfo = useCallback(async () => {
     try {
-      setSystemInfo(await invoke<SystemInfo>('dh_system_info'));
+      setSystemInfo(await invoke('dh_system_info'));
     } catch (err) {
       console.error('获取系统信息失败:', err);
     }
@@ -131,7 +130,7 @@ export function DigitalHumanPanel() {
 
   const refreshModels = useCallback(async () => {
     try {
-      const list = await invoke<EngineModel[]>('dh_list_models');
+      const list = await invoke('dh_list_models');
       if (Array.isArray(list)) setModels((cards) => withInstalled(cards, list));
     } catch (err) {
       console.error('获取模型列表失败:', err);
@@ -201,7 +200,7 @@ export function DigitalHumanPanel() {
         urls.forEach((url) => URL.revokeObjectURL(url));
       };
     }
-    invoke<boolean>('dh_health_check').then(
+    invoke('dh_health_check').then(
       (ok) => {
         if (!alive.current) return;
         if (ok === true) {
@@ -283,7 +282,7 @@ export function DigitalHumanPanel() {
     }
     let current = true;
     const timer = setTimeout(() => {
-      invoke<CostEstimate>('dh_estimate_cost', {
+      invoke('dh_estimate_cost', {
         providerId,
         modelName: cloudModel,
         durationSeconds: estimateSeconds(text),
@@ -468,7 +467,7 @@ export function DigitalHumanPanel() {
     if (!desktop || !engineRunning || text.trim() === '') return;
     log('TTS 预览合成中...');
     try {
-      const path = await invoke<string>('dh_tts', { text, voice });
+      const path = await invoke('dh_tts', { text, voice });
       log(`✓ TTS 合成完成: ${path}`);
     } catch (err) {
       log(`✗ TTS 合成失败: ${failureText(err)}`);
@@ -536,7 +535,7 @@ export function DigitalHumanPanel() {
       llmApiKey: llmKey,
     });
     try {
-      const reply = await invoke<{ task_id?: unknown }>('dh_pipeline_run', { request });
+      const reply = await invoke('dh_pipeline_run', { request });
       const id = asText(reply?.task_id);
       const early = filter.resolve(run, id);
       if (!early) return;
@@ -557,8 +556,8 @@ export function DigitalHumanPanel() {
   const cancelPipeline = async () => {
     const id = taskId;
     try {
+      // The native poller goes on: the task's later events, its end among them, still reach the view.
       await invoke('dh_pipeline_cancel', { taskId: id });
-      pipelineFilter.current.abandonTask(id);
       log('管线任务已取消');
       setStatus('idle');
     } catch (err) {

@@ -1,6 +1,7 @@
 // Matches pipeline events to the run the view is following. The native poller starts before the
 // run's reply names the task, so events that come earlier are kept and handed back once the id is
-// known; events of any other task, and of a run given up (cancelled, reset, failed to submit), are dropped.
+// known; events of any other task, and of a run given up (reset, failed to submit), are dropped. A
+// cancelled task stays followed: its later events still reach the view.
 
 export interface TaskEvent {
   task_id?: unknown;
@@ -42,10 +43,5 @@ export class PipelineTaskFilter<E extends TaskEvent> {
   abandon(): void {
     this.following = { kind: 'none' };
     this.ticket++;
-  }
-
-  // Gives up the task only if it is still the one followed.
-  abandonTask(id: string): void {
-    if (this.following.kind === 'task' && this.following.id === id) this.abandon();
   }
 }

@@ -21,15 +21,6 @@ describe('pipeline event matching', () => {
     expect(filter.accept(ev('t1', 1))).toBe(false);
   });
 
-  it('a cancelled task is no longer followed; another task still is', () => {
-    const filter = new PipelineTaskFilter<ReturnType<typeof ev>>();
-    filter.resolve(filter.begin(), 't1');
-    filter.abandonTask('t2');
-    expect(filter.accept(ev('t1', 1))).toBe(true);
-    filter.abandonTask('t1');
-    expect(filter.accept(ev('t1', 2))).toBe(false);
-  });
-
   it('a run given up or overtaken does not start following when its reply arrives', () => {
     const filter = new PipelineTaskFilter<ReturnType<typeof ev>>();
     const first = filter.begin();

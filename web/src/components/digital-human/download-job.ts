@@ -3,7 +3,7 @@
 // instead of starting it a second time.
 import { invoke, onDesktopEvent } from '../../lib/desktop-env';
 import { failureText, fractionToPercent } from './replies';
-import type { DownloadProgressEvent } from './studio-types';
+import type { DownloadProgressEvent } from './types';
 
 export interface DownloadState {
   modelType: string;

@@ -1,5 +1,5 @@
 // The studio's fixed lists: local model cards, preset avatars and speech voices.
-import type { Avatar, ModelInfo } from './studio-types';
+import type { Avatar, ModelInfo } from './types';
 
 export const DEFAULT_MODELS: readonly ModelInfo[] = [
   {

@@ -1,5 +1,5 @@
 // The cloud pipeline's stage list as the progress events fill it.
-import type { PipelineStageProgress } from './studio-types';
+import type { PipelineStageProgress } from './types';
 
 export const PIPELINE_STAGES: readonly (readonly [stage: string, label: string])[] = [
   ['script_optimization', '文案优化'],
