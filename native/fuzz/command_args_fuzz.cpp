@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/login_commands.h"
 #include "digital_human/generation_job.h"
 #include "digital_human/pipeline.h"
 #include "lib/command_args.h"
-#include "lib/login_commands.h"
 #include "ssh/host.h"
 
 using namespace pelkin;

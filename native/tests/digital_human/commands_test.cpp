@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 
 namespace pelkin::testing {
 namespace {
