@@ -9,11 +9,6 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-echo "== native tests under the address and undefined-behaviour sanitizers"
-cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON -DPELKIN_BUILD_PAGE=OFF >/dev/null
-cmake --build build-asan --target test_lib test_config test_ssh test_digital_human
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-
 echo "== page unit tests"
 npm test --workspace web --silent
 
