@@ -9,6 +9,7 @@
 #include "dispatcher.h"
 #include "login_commands.h"
 #include "ssh/commands.h"
+#include "update/commands.h"
 
 namespace pelkin {
 
@@ -24,6 +25,10 @@ const std::vector<Command>& command_table() {
       {"app_info", RunOn::main_thread, [](App& app, const Invocation&) -> Outcome { return app_info(app); }},
       {"show_window", RunOn::main_thread, [](App& app, const Invocation&) { return show_window(app); }},
       {"hide_window", RunOn::main_thread, [](App& app, const Invocation&) { return hide_window(app); }},
+      {"check_for_updates", RunOn::task,
+       [](App& app, const Invocation&) { return update::check_for_updates(update::running_site(app)); }},
+      {"install_update", RunOn::task,
+       [](App& app, const Invocation&) { return update::install_update(update::running_site(app)); }},
 
       // Login hand-over and the main window's state.
       {"transition_to_main", RunOn::task,
