@@ -113,7 +113,16 @@ describe('update check and install with the real program', () => {
       return b && [...b.querySelectorAll('.update-banner__icon, .update-banner__title, .update-banner__body, button')].map((e) => e.textContent);
     `), { timeoutMs: 20000 });
     assert.deepEqual(texts, ['✦', `发现新版本 v${NEXT}`, NOTES, '立即更新', '稍后']);
-    await new Promise((r) => setTimeout(r, 600));  // the slide-in is over
+    await waitFor('the slide-in over', () => script(`return document.querySelector('.update-banner').getAnimations().length === 0`));
+    await app.driver.executeAsyncScript(
+      'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));',
+    );
+    const placed = await script(`
+      const b = document.querySelector('.update-banner');
+      const r = b.getBoundingClientRect();
+      return { top: r.top, right: innerWidth - r.right, opacity: getComputedStyle(b).opacity };
+    `);
+    assert.deepEqual(placed, { top: 38 + 12, right: 20, opacity: '1' }, 'below the title bar, at the right');
     fs.mkdirSync(ARTIFACTS, { recursive: true });
     fs.writeFileSync(path.join(ARTIFACTS, 'update-banner.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
   });

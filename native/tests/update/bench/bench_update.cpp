@@ -13,12 +13,12 @@
 
 using namespace pelkin;
 using namespace pelkin::testing;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double ms_since(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
 double median(std::vector<double> v) {
@@ -41,7 +41,7 @@ int main() {
                           "0.4.0", root / "apps" / "Pelkin", nullptr};
   std::vector<double> checks;
   for (int i = 0; i < 50; ++i) {
-    auto start = Clock::now();
+    auto start = Steady::now();
     auto reply = update::check_for_updates(site);
     checks.push_back(ms_since(start));
     if (!reply) return std::printf("check failed: %s\n", reply.error().c_str()), 1;
@@ -59,11 +59,11 @@ int main() {
     fs::path install = root / "apps" / "Pelkin";
     write_file(install / "pelkin", program);
     write_file(install / ".pelkin-install", "x");
-    auto start = Clock::now();
+    auto start = Steady::now();
     auto verified = update::verify_signature(bytes, signature, *public_key);
     verify.push_back(ms_since(start));
     if (!verified) return std::printf("verify failed: %s\n", verified.error().c_str()), 1;
-    start = Clock::now();
+    start = Steady::now();
     auto swapped = update::install_package(bytes, install);
     unpack_swap.push_back(ms_since(start));
     if (!swapped) return std::printf("install failed: %s\n", swapped.error().c_str()), 1;
