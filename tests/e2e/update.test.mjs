@@ -55,6 +55,18 @@ function makeRelease(dir, version, program) {
   return { record, name, package: fs.readFileSync(path.join(dir, name)) };
 }
 
+// Direct children of a process (the web view's processes among them).
+function childrenOf(pid) {
+  return fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)).filter((n) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${n}/stat`, 'utf8');
+      return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
+    } catch {
+      return false;
+    }
+  }).map(Number);
+}
+
 function oldFolders(apps) {
   return fs.readdirSync(apps).filter((n) => n !== 'Pelkin');
 }
@@ -144,6 +156,8 @@ describe('update check and install with the real program', () => {
 
   it('installs the release, restarts into it and removes the old folder', async () => {
     const before = fs.statSync(path.join(install, 'pelkin')).ino;
+    const oldChildren = childrenOf(app.pid);
+    assert.ok(oldChildren.length > 0, 'the web view runs in child processes');
     // The command never answers: the program restarts.
     await app.driver.executeScript(`window.__PELKIN_SHELL__.invoke('install_update', {}).catch(() => {}); return true;`);
     await waitFor('the new program in place', () => fs.statSync(path.join(install, 'pelkin')).ino !== before, { timeoutMs: 60000 });
@@ -152,6 +166,7 @@ describe('update check and install with the real program', () => {
       return exe === path.join(install, 'pelkin') && fs.statSync(exe).ino !== before;
     }, { timeoutMs: 30000 });
     await waitFor('the old folder removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
+    assert.deepEqual(childrenOf(app.pid).filter((c) => oldChildren.includes(c)), [], 'every child of the old program ended');
     const cmdline = fs.readFileSync(`/proc/${app.pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
     assert.deepEqual(cmdline, [path.join(install, 'pelkin'), '--automation']);
     // The driver's session ended with the old program; a new session starts the installed program.
