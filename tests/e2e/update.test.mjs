@@ -60,7 +60,8 @@ function childrenOf(pid) {
   return fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)).filter((n) => {
     try {
       const stat = fs.readFileSync(`/proc/${n}/stat`, 'utf8');
-      return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
+      const [, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      return Number(ppid) === pid;
     } catch {
       return false;
     }
@@ -166,7 +167,9 @@ describe('update check and install with the real program', () => {
       return exe === path.join(install, 'pelkin') && fs.statSync(exe).ino !== before;
     }, { timeoutMs: 30000 });
     await waitFor('the old folder removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
-    assert.deepEqual(childrenOf(app.pid).filter((c) => oldChildren.includes(c)), [], 'every child of the old program ended');
+    const survivors = childrenOf(app.pid).filter((c) => oldChildren.includes(c));
+    const described = survivors.map((c) => { try { return fs.readFileSync(`/proc/${c}/stat`, 'utf8'); } catch { return `${c} gone`; } });
+    assert.deepEqual(described, [], 'every child of the old program ended');
     const cmdline = fs.readFileSync(`/proc/${app.pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
     assert.deepEqual(cmdline, [path.join(install, 'pelkin'), '--automation']);
     // The driver's session ended with the old program; a new session starts the installed program.

@@ -33,7 +33,7 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-// Direct children of this process, found by their parent in /proc.
+// Direct children of this process, found by their parent in /proc (zombies too: they are reaped).
 std::vector<pid_t> children() {
   std::vector<pid_t> found;
   pid_t self = ::getpid();
@@ -51,23 +51,17 @@ std::vector<pid_t> children() {
     std::istringstream fields(line.substr(close + 1));
     char state;
     long ppid;
-    if (fields >> state >> ppid && ppid == self && state != 'Z') found.push_back(static_cast<pid_t>(pid));
+    if (fields >> state >> ppid && ppid == self) found.push_back(static_cast<pid_t>(pid));
   }
   ::closedir(proc);
   return found;
 }
 
-// A child counts as ended once it is reaped (by us or by the toolkit's own
-// child watch) or a zombie.
+// A child counts as ended once it is reaped, here or by the toolkit's own child watch.
 bool ended(pid_t pid) {
   int status;
   pid_t r = ::waitpid(pid, &status, WNOHANG);
-  if (r == pid || (r < 0 && errno == ECHILD)) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  return r == pid || (r < 0 && errno == ECHILD);
 }
 
 void end_children() {
