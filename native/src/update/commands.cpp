@@ -19,7 +19,8 @@ struct Updater {
 Result<std::unique_ptr<Updater>> make_updater(const UpdateSite& site) {
   auto config = read_updater_config(site.settings);
   if (!config) return std::move(config).take_error();
-  return std::unique_ptr<Updater>(new Updater{std::move(*config), this_build(site.current_version), make_update_client()});
+  return std::unique_ptr<Updater>(
+      new Updater{std::move(*config), this_build(site.current_version), make_update_client()});
 }
 
 // One install at a time: a second one would race the first over the same folder.
@@ -78,8 +79,8 @@ Outcome install_update(const UpdateSite& site) {
   if (!*release) return Json(nullptr);
   auto package = download_release(**release, config, target, client);
   if (!package) return std::move(package).take_error();
-  auto swapped = install_package(
-      {reinterpret_cast<const std::uint8_t*>(package->data()), package->size()}, site.install);
+  auto swapped =
+      install_package({reinterpret_cast<const std::uint8_t*>(package->data()), package->size()}, site.install);
   if (!swapped) return std::move(swapped).take_error();
   Error restarted = site.restart(site.install / kProgramName, swapped->replaced);
   // Still here: the new program did not start, so the old folder goes back.

@@ -12,9 +12,9 @@ namespace pelkin::update {
 
 // Where updates come from and where they go.
 struct UpdateSite {
-  Json settings;                       // the updater plugin's compiled settings
+  Json settings;  // the updater plugin's compiled settings
   std::string current_version;
-  std::filesystem::path install;       // the install folder
+  std::filesystem::path install;  // the install folder
   // Starts `program` in place of this one; returns only when that failed.
   std::function<Error(const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced)>
       restart;

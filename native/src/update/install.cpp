@@ -73,8 +73,8 @@ Status swap_with_rights(const fs::path& staging, const fs::path& install, const 
   std::string script = kPrivilegedSwap;
   std::string fresh = (install.parent_path() / beside_name(install, "update")).string();
   std::string old = (install.parent_path() / beside_name(install, "old")).string();
-  const char* argv[] = {pkexec.c_str(), "/bin/sh", "-c", script.c_str(), "sh", staging.c_str(), install.c_str(),
-                        fresh.c_str(),  old.c_str(), nullptr};
+  const char* argv[] = {pkexec.c_str(),  "/bin/sh",       "-c",          script.c_str(), "sh",
+                        staging.c_str(), install.c_str(), fresh.c_str(), old.c_str(),    nullptr};
   pid_t pid;
   if (int err = posix_spawn(&pid, pkexec.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ); err != 0)
     return fail("asking for administrator rights failed: " + std::string(std::strerror(err)));

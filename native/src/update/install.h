@@ -19,7 +19,7 @@ inline constexpr const char* kInstallMarker = ".pelkin-install";
 inline constexpr const char* kProgramName = "pelkin";
 
 struct Swapped {
-  std::filesystem::path install;   // now holding the new release
+  std::filesystem::path install;                  // now holding the new release
   std::optional<std::filesystem::path> replaced;  // the old folder, while it is kept
 };
 

@@ -20,8 +20,12 @@ class Cursor {
     text_.remove_prefix(digits);
     return true;
   }
-  bool literal(char c) { return take_if([c](char x) { return x == c; }); }
-  bool either(char a, char b) { return take_if([a, b](char x) { return x == a || x == b; }); }
+  bool literal(char c) {
+    return take_if([c](char x) { return x == c; });
+  }
+  bool either(char a, char b) {
+    return take_if([a, b](char x) { return x == a || x == b; });
+  }
   std::string digits() {
     std::size_t n = 0;
     while (n < text_.size() && text_[n] >= '0' && text_[n] <= '9') ++n;
@@ -58,8 +62,7 @@ Result<std::string> format_release_date(std::string_view rfc3339) {
       !in.either('T', 't') || !in.number(2, hour) || !in.literal(':') || !in.number(2, minute) || !in.literal(':') ||
       !in.number(2, second))
     return bad();
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 ||
-      second > 59)
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 59)
     return bad();
 
   std::string fraction = "0";

@@ -15,10 +15,14 @@ TEST(SemVer, ReadsOnlyStrictVersions) {
 }
 
 TEST(SemVer, Precedence) {
-  const char* ascending[] = {"0.4.0",          "0.4.1",       "0.10.0",          "1.0.0-alpha", "1.0.0-alpha.1",
-                             "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",    "1.0.0-beta.11", "1.0.0-rc.1",
-                             "1.0.0-rc.1.1",   "1.0.0",       "1.0.1-0",         "1.0.1-99999999999999999999999",
-                             "1.0.1-a",        "1.0.1"};
+  const char* ascending[] = {"0.4.0",         "0.4.1",
+                             "0.10.0",        "1.0.0-alpha",
+                             "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                             "1.0.0-beta",    "1.0.0-beta.2",
+                             "1.0.0-beta.11", "1.0.0-rc.1",
+                             "1.0.0-rc.1.1",  "1.0.0",
+                             "1.0.1-0",       "1.0.1-99999999999999999999999",
+                             "1.0.1-a",       "1.0.1"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i)
     EXPECT_LT(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])) << ascending[i];
   EXPECT_EQ(*parse_semver("1.0.0+a"), *parse_semver("1.0.0+b")) << "build metadata takes no part";

@@ -1,9 +1,10 @@
 // Unpacking and swapping in a package: what may not land outside the new
 // folder, and the swap made with administrator rights.
+#include "update/install.h"
+
 #include <gtest/gtest.h>
 
 #include "signing.h"
-#include "update/install.h"
 #include "update/package.h"
 
 namespace pelkin::update {
@@ -45,14 +46,18 @@ TEST_F(Install, RefusesEntriesThatLeadOut) {
     const char* error;
   };
   const Case cases[] = {
-      {"a path with ..", {Entry::file, "./data/../../outside/keep.txt", "overwritten"},
+      {"a path with ..",
+       {Entry::file, "./data/../../outside/keep.txt", "overwritten"},
        "the update package holds a path outside its folder: ./data/../../outside/keep.txt"},
       {"an absolute path", {Entry::file, (root / "outside/keep.txt").string(), "overwritten"}, nullptr},
-      {"a link to an absolute path", {Entry::symlink, "./out", (root / "outside").string()},
+      {"a link to an absolute path",
+       {Entry::symlink, "./out", (root / "outside").string()},
        "the update package holds a link that leads out of its folder: ./out"},
-      {"a link climbing out", {Entry::symlink, "./data/out", "../../outside"},
+      {"a link climbing out",
+       {Entry::symlink, "./data/out", "../../outside"},
        "the update package holds a link that leads out of its folder: ./data/out"},
-      {"a hard link to a file outside", {Entry::hardlink, "./hard", "../outside/keep.txt"},
+      {"a hard link to a file outside",
+       {Entry::hardlink, "./hard", "../outside/keep.txt"},
        "the update package holds a link that leads out of its folder: ./hard"},
   };
   for (const auto& c : cases) {
@@ -89,7 +94,8 @@ TEST_F(Install, KeepsLinksInside) {
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(read_file(install / "data/program"), "#!/bin/sh\necho 0.4.1\n");
   EXPECT_EQ(read_file(install / "data/same-notes.txt"), "release 0.4.1\n");
-  EXPECT_EQ(fs::status(install / "setuid").permissions(), fs::perms(0755)) << "no set-id bits, nothing writable by others";
+  EXPECT_EQ(fs::status(install / "setuid").permissions(), fs::perms(0755))
+      << "no set-id bits, nothing writable by others";
   EXPECT_EQ(read_file(*installed->replaced / "pelkin"), "old");
 }
 
@@ -122,14 +128,16 @@ TEST_F(Install, SwapWithAdministratorRights) {
 
   auto refused = swap_with_rights(staging, install, root / "bin" / "refuse");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "administrator rights to replace " + install.string() + " were refused; nothing was installed");
+  EXPECT_EQ(refused.error(),
+            "administrator rights to replace " + install.string() + " were refused; nothing was installed");
   EXPECT_EQ(read_file(install / "pelkin"), "old");
 
   auto granted = swap_with_rights(staging, install, root / "bin" / "grant");
   ASSERT_TRUE(granted) << granted.error();
   EXPECT_EQ(read_file(install / "pelkin"), "#!/bin/sh\necho 0.4.1\n");
   EXPECT_EQ(fs::status(install / "pelkin").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-  EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"}) << "the old folder is removed by the privileged step";
+  EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"})
+      << "the old folder is removed by the privileged step";
 }
 
 }  // namespace

@@ -24,10 +24,10 @@ TEST(ReleaseDate, BannerForm) {
   };
   for (const auto& c : cases) EXPECT_EQ(*format_release_date(c.rfc3339), c.shown) << c.rfc3339;
 
-  for (const char* bad : {"", "2026-05-01", "2026-05-01 08:30:00Z", "2026-05-01T8:30:00Z", "2026-05-01T08:30:00",
-                          "2026-13-01T08:30:00Z", "2025-02-29T08:30:00Z", "2026-05-01T24:00:00Z",
-                          "2026-05-01T08:30:60Z", "2026-05-01T08:30:00.Z", "2026-05-01T08:30:00+0800",
-                          "2026-05-01T08:30:00+24:00", "2026-05-01T08:30:00Zjunk"})
+  for (const char* bad :
+       {"", "2026-05-01", "2026-05-01 08:30:00Z", "2026-05-01T8:30:00Z", "2026-05-01T08:30:00", "2026-13-01T08:30:00Z",
+        "2025-02-29T08:30:00Z", "2026-05-01T24:00:00Z", "2026-05-01T08:30:60Z", "2026-05-01T08:30:00.Z",
+        "2026-05-01T08:30:00+0800", "2026-05-01T08:30:00+24:00", "2026-05-01T08:30:00Zjunk"})
     EXPECT_FALSE(format_release_date(bad)) << bad;
 }
 
@@ -35,8 +35,9 @@ TEST(Endpoint, PlaceholdersPlainAndPercentEncoded) {
   UpdateTarget t{"0.4.0", "linux", "x86_64", "tar.gz"};
   EXPECT_EQ(fill_endpoint("http://h:3005/api/update/check/{{target}}/{{arch}}/{{current_version}}", t),
             "http://h:3005/api/update/check/linux/x86_64/0.4.0");
-  EXPECT_EQ(fill_endpoint("http://h/%7B%7Btarget%7D%7D/%7B%7Bcurrent_version%7D%7D?k={{bundle_type}}&a=%7B%7Barch%7D%7D", t),
-            "http://h/linux/0.4.0?k=tar.gz&a=x86_64");
+  EXPECT_EQ(
+      fill_endpoint("http://h/%7B%7Btarget%7D%7D/%7B%7Bcurrent_version%7D%7D?k={{bundle_type}}&a=%7B%7Barch%7D%7D", t),
+      "http://h/linux/0.4.0?k=tar.gz&a=x86_64");
   EXPECT_EQ(fill_endpoint("http://h/{{unknown}}/{{target}}{{target}}", t), "http://h/{{unknown}}/linuxlinux");
   EXPECT_EQ(platform_keys(t), (std::vector<std::string>{"linux-x86_64-tar.gz", "linux-x86_64"}));
   EXPECT_EQ(this_build("0.4.0").target, "linux");

@@ -47,7 +47,9 @@ class UpdateCommands : public ::testing::Test {
               return restart_answer;
             }};
   }
-  std::vector<std::string> one_endpoint() { return {server.base() + "/api/update/check/{{target}}/{{arch}}/{{current_version}}"}; }
+  std::vector<std::string> one_endpoint() {
+    return {server.base() + "/api/update/check/{{target}}/{{arch}}/{{current_version}}"};
+  }
 
   // Offers `version`'s package at /pkg; signed by `by` under the file name of `signed_as` (default: `version`).
   void offer(const std::string& version, const std::string& package, const TestKey& by = *key,
@@ -97,19 +99,25 @@ TEST_F(UpdateCommands, CheckReplies) {
   auto record = [](Json j) { return j.dump(); };
   const Case cases[] = {
       {"204: no update", {204, ""}, R"({"available":false,"current_version":"0.4.0"})"},
-      {"same version", {200, record({{"version", "0.4.0"}, {"url", "u"}, {"signature", "s"}})},
+      {"same version",
+       {200, record({{"version", "0.4.0"}, {"url", "u"}, {"signature", "s"}})},
        R"({"available":false,"current_version":"0.4.0"})"},
       {"older, and a pre-release of this version",
        {200, record({{"version", "0.4.0-rc.1"}, {"url", "u"}, {"signature", "s"}})},
        R"({"available":false,"current_version":"0.4.0"})"},
       {"newer with notes and date",
-       {200, record({{"version", "0.5.0-beta.1"}, {"notes", "新功能"}, {"pub_date", "2026-05-01T08:30:00.250+08:00"},
-                     {"url", "u"}, {"signature", "s"}})},
+       {200, record({{"version", "0.5.0-beta.1"},
+                     {"notes", "新功能"},
+                     {"pub_date", "2026-05-01T08:30:00.250+08:00"},
+                     {"url", "u"},
+                     {"signature", "s"}})},
        R"({"available":true,"body":"新功能","current_version":"0.4.0","date":"2026-05-01 8:30:00.25 +08:00:00","version":"0.5.0-beta.1"})"},
-      {"newer without notes and date", {200, record({{"version", "0.4.1"}, {"url", "u"}, {"signature", "s"}})},
+      {"newer without notes and date",
+       {200, record({{"version", "0.4.1"}, {"url", "u"}, {"signature", "s"}})},
        R"({"available":true,"body":null,"current_version":"0.4.0","date":null,"version":"0.4.1"})"},
       {"null notes and date",
-       {200, record({{"version", "0.4.1"}, {"notes", nullptr}, {"pub_date", nullptr}, {"url", "u"}, {"signature", "s"}})},
+       {200,
+        record({{"version", "0.4.1"}, {"notes", nullptr}, {"pub_date", nullptr}, {"url", "u"}, {"signature", "s"}})},
        R"({"available":true,"body":null,"current_version":"0.4.0","date":null,"version":"0.4.1"})"},
   };
   for (const auto& c : cases) {
@@ -131,16 +139,20 @@ TEST_F(UpdateCommands, CheckFailures) {
     const char* error;
   };
   const Case cases[] = {
-      {"no url", {200, R"({"version":"0.4.1","signature":"s"})"},
+      {"no url",
+       {200, R"({"version":"0.4.1","signature":"s"})"},
        "检查更新失败: the `url` field was not set on the updater response"},
-      {"no signature", {200, R"({"version":"0.4.1","url":"http://x/p"})"},
+      {"no signature",
+       {200, R"({"version":"0.4.1","url":"http://x/p"})"},
        "检查更新失败: the `signature` field was not set on the updater response"},
       {"no entry for this platform",
        {200, R"({"version":"0.4.1","platforms":{"darwin-x86_64":{"url":"u","signature":"s"}}})"},
        "检查更新失败: the `url` field was not set on the updater response"},
-      {"a version that is not semantic", {200, R"({"version":"v0.4.1","url":"u","signature":"s"})"},
+      {"a version that is not semantic",
+       {200, R"({"version":"v0.4.1","url":"u","signature":"s"})"},
        "检查更新失败: invalid semantic version: v0.4.1"},
-      {"a bad date", {200, R"({"version":"0.4.1","pub_date":"yesterday","url":"u","signature":"s"})"},
+      {"a bad date",
+       {200, R"({"version":"0.4.1","pub_date":"yesterday","url":"u","signature":"s"})"},
        "检查更新失败: the `pub_date` field is not an RFC 3339 date-time: yesterday"},
       {"not JSON", {200, "<html>"}, nullptr},
       {"server error", {500, "boom"}, nullptr},
@@ -231,7 +243,11 @@ TEST_F(UpdateCommands, NothingIsInstalledFromABadRelease) {
     const char* error;
   };
   const Case cases[] = {
-      {"nothing newer", [&] { server.answer(kPath, {204, ""}); }, nullptr},
+      {"nothing newer",
+       [&] {
+         server.answer(kPath, {204, ""});
+       },
+       nullptr},
       {"a 404 download",
        [&] {
          offer("0.4.1", good);
@@ -249,7 +265,9 @@ TEST_F(UpdateCommands, NothingIsInstalledFromABadRelease) {
       {"an old signed package offered as newer", [&] { offer("0.4.1", good, *key, "0.4.0"); },
        "the update signature is for another package than pelkin-0.4.1-linux-x86_64.tar.gz"},
       {"a package without the program",
-       [&] { offer("0.4.1", make_package({{Entry::file, "./.pelkin-install", "x"}})); },
+       [&] {
+         offer("0.4.1", make_package({{Entry::file, "./.pelkin-install", "x"}}));
+       },
        "the update package holds no program \"pelkin\" at its top"},
       {"not an archive", [&] { offer("0.4.1", "just some bytes"); }, nullptr},
   };

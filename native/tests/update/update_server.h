@@ -93,8 +93,10 @@ class UpdateServer {
     }
     if (a.before) a.before();
     std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nConnection: close\r\n";
-    if (a.status != 204) reply += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
-    else reply += "\r\n";
+    if (a.status != 204)
+      reply += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
+    else
+      reply += "\r\n";
     for (std::size_t off = 0; off < reply.size();) {
       ssize_t n = ::write(client, reply.data() + off, reply.size() - off);
       if (n <= 0) break;
@@ -108,7 +110,7 @@ class UpdateServer {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   std::vector<std::thread> handlers_;  // only the serving thread adds to it
-  std::mutex mutex_;  // guards answers_ and received_
+  std::mutex mutex_;                   // guards answers_ and received_
   std::map<std::string, Answer> answers_;
   std::vector<Received> received_;
 };

@@ -24,11 +24,13 @@ int main() {
 
   UpdateServer server;
   auto target = update::this_build("0.4.0");
-  server.answer(update::fill_endpoint("/api/update/check/{{target}}/{{arch}}/{{current_version}}", target),
-                {200, R"({"version":"0.4.1","notes":"n","pub_date":"2026-05-01T08:30:00Z","url":"u","signature":"s"})"});
-  update::UpdateSite site{Json{{"endpoints", {server.base() + "/api/update/check/{{target}}/{{arch}}/{{current_version}}"}},
-                               {"pubkey", key.setting}},
-                          "0.4.0", root / "apps" / "Pelkin", nullptr};
+  server.answer(
+      update::fill_endpoint("/api/update/check/{{target}}/{{arch}}/{{current_version}}", target),
+      {200, R"({"version":"0.4.1","notes":"n","pub_date":"2026-05-01T08:30:00Z","url":"u","signature":"s"})"});
+  update::UpdateSite site{
+      Json{{"endpoints", {server.base() + "/api/update/check/{{target}}/{{arch}}/{{current_version}}"}},
+           {"pubkey", key.setting}},
+      "0.4.0", root / "apps" / "Pelkin", nullptr};
   std::vector<double> checks;
   for (int i = 0; i < 50; ++i) {
     auto start = Steady::now();
@@ -39,7 +41,8 @@ int main() {
   print_figures("check_for_updates, loopback server", checks);
 
   std::string program = read_file(PELKIN_PROGRAM);
-  std::string package = make_package({{Entry::file, "./pelkin", program, 0755}, {Entry::file, "./.pelkin-install", "x"}});
+  std::string package =
+      make_package({{Entry::file, "./pelkin", program, 0755}, {Entry::file, "./.pelkin-install", "x"}});
   std::string signature = sign(key, package, root / "sign" / update::package_file_name("0.4.1", target));
   auto public_key = update::read_public_key(key.setting);
   auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size());
