@@ -4,6 +4,7 @@
 
 #include "check.h"
 #include "install.h"
+#include "lib/typed_command.h"
 #include "restart.h"
 
 namespace pelkin::update {
@@ -34,6 +35,9 @@ struct InstallClaim {
 };
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
+Outcome install_command(App& app) { return install_update(running_site(app)); }
 
 }  // namespace
 
@@ -86,6 +90,13 @@ Outcome install_update(const UpdateSite& site) {
   // Still here: the new program did not start, so the old folder goes back.
   if (auto back = roll_back(*swapped); !back) return fail(restarted.text + "; " + back.error());
   return restarted;
+}
+
+std::vector<Command> commands() {
+  return {
+      command("check_for_updates", RunOn::task, &check_command),
+      command("install_update", RunOn::task, &install_command),
+  };
 }
 
 void finish_restart(App& app) {

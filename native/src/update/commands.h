@@ -5,8 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/app.h"
+#include "lib/dispatcher.h"
 
 namespace pelkin::update {
 
@@ -26,6 +28,9 @@ UpdateSite running_site(App& app);
 Outcome check_for_updates(const UpdateSite& site);
 // Null when nothing newer is offered; after a successful install it does not return.
 Outcome install_update(const UpdateSite& site);
+
+// The entries of `check_for_updates` and `install_update` for the command table.
+std::vector<Command> commands();
 
 // At start: removes the install folder that the restart replaced, once this program runs.
 void finish_restart(App& app);

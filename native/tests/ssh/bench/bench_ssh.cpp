@@ -13,14 +13,14 @@ using namespace pelkin;
 using namespace pelkin::ssh;
 using pelkin::bench::ms_since;
 using pelkin::bench::print_figures;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   testing::TestSshd sshd;
   testing::TestManager m(SshTimeouts{});
 
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   if (auto r = connect(m.manager, sshd.key_host("pkt_metrics", "id_ed25519", "one")); !r) {
     std::fprintf(stderr, "connect failed: %s\n", r.error().c_str());
     return 1;
@@ -29,7 +29,7 @@ int main() {
 
   std::vector<double> rounds;
   for (int i = 0; i < 10; ++i) {
-    start = Clock::now();
+    start = Stopwatch::now();
     (void)system_info(m.manager, "one");
     rounds.push_back(ms_since(start));
   }
@@ -37,14 +37,14 @@ int main() {
 
   std::vector<double> execs;
   for (int i = 0; i < 20; ++i) {
-    start = Clock::now();
+    start = Stopwatch::now();
     (void)exec(m.manager, "one", "hostname");
     execs.push_back(ms_since(start));
   }
   print_figures("ssh_exec of one short command", execs);
 
   constexpr int hosts = 20;
-  start = Clock::now();
+  start = Stopwatch::now();
   std::vector<std::future<Outcome>> calls;
   for (int i = 0; i < hosts; ++i)
     calls.push_back(std::async(std::launch::async, [&, i] {
@@ -56,7 +56,7 @@ int main() {
 
   std::vector<double> polls;
   for (int round = 0; round < 5; ++round) {
-    start = Clock::now();
+    start = Stopwatch::now();
     calls.clear();
     for (int i = 0; i < hosts; ++i)
       calls.push_back(
