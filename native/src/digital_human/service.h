@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "http_client.h"
 #include "lib/app.h"
+#include "lib/http_client.h"
 #include "lib/result.h"
 #include "lib/worker_pool.h"
 
