@@ -275,6 +275,7 @@ TEST(EngineJobs, KilledEngineEndsEveryJobOfItsRun) {
   const std::string task = (*run)["task_id"].get<std::string>();
   auto generation = call_async(t, "dh_generate", kGenerate);
   ASSERT_TRUE(eventually([&] { return !events_named(t.shell, "dh-pipeline-progress").empty(); }));
+  ASSERT_TRUE(eventually([&] { return !events_named(t.shell, "dh-progress").empty(); })) << "generation submitted";
 
   ::kill(engine.control.engine_pid(), SIGKILL);
   const auto killed = std::chrono::steady_clock::now();
