@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { requestReply, buildHistory } from './app/chat-reply';
 import { bridgeIslandToNotifications } from './app/island-bridge';
 import {
@@ -32,6 +32,9 @@ import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { UpdateNotification } from './components/update/UpdateNotification';
 import { apiClient } from './lib/api-client';
 import { getCurrentWindowLabel, isDesktop, isMobile, onLoginSuccess, transitionToMain } from './lib/desktop-env';
+
+// The code view brings the editor runtime; it loads when the view first opens.
+const CodeEditor = lazy(() => import('./components/code/CodeEditor'));
 
 export const DEFAULT_MODEL = 'qwen3.6-flash';
 
@@ -309,6 +312,13 @@ export default function App() {
   const renderView = (key: ViewKey): ReactNode => {
     if (key === 'digital-human') return <DigitalHumanPanel />;
     if (key === 'ssh') return <SSHPanel />;
+    if (key === 'code') {
+      return (
+        <Suspense fallback={<Spinner />}>
+          <CodeEditor />
+        </Suspense>
+      );
+    }
     if (key !== 'chat') return <EmptyPanel />;
     return (
       <>
