@@ -25,6 +25,8 @@ describe('code editor view in the desktop program', { timeout: 240000 }, () => {
       `localStorage.setItem('pelkin_user', arguments[0]); localStorage.setItem('pelkin_token', 'token'); location.reload();`,
       JSON.stringify(USER),
     );
+    // Shown, so the editor and the terminal draw (a hidden view runs no animation frames).
+    await waitFor('the main window shown', async () => (await app.invoke('plugin:window|show', { label: 'main' })).ok);
     await waitFor('the navigation', () => app.driver.executeScript(CLICK, '.pelkin-nav__item[aria-label="代码"]'));
     await waitFor('the code view', () => app.driver.executeScript(CLICK, '.file-tree__row[data-path="src/index.ts"]'), { timeoutMs: 60000 });
   });
