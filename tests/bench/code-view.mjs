@@ -95,6 +95,9 @@ try {
     JSON.stringify({ id: 'bench', email: 'bench@example.test', name: 'Bench', avatar: null, role: 'user', plan: 'pro' }),
   );
   await waitFor('the navigation', () => app.driver.executeScript(`return !!document.querySelector('.pelkin-nav__item[aria-label="代码"]');`));
+  // A hidden view runs no animation frames: the editor draws only in a shown window.
+  await waitFor('the main window shown', async () => (await app.invoke('plugin:window|show', { label: 'main' })).ok);
+  await app.driver.manage().setTimeouts({ script: 120000 });
   const t = await app.driver.executeAsyncScript(OPEN_AND_TIME);
   console.log(`program: rail click to the view ${t.view.toFixed(0)} ms, to a coloured editor ${t.editor.toFixed(0)} ms (first opening)`);
 } finally {
