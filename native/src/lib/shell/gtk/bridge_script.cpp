@@ -18,9 +18,12 @@ const char* kScript = R"JS((() => {
     label: config.label,
     platform: config.platform,
     invoke(cmd, args) {
-      return channel.postMessage({ key, cmd: String(cmd), args: args === undefined ? {} : args }).then((answer) => {
-        if (answer && answer.ok) return answer.value;
-        throw answer ? answer.error : 'no answer';
+      // The answer is the JSON text the native side wrote, parsed here once, so
+      // every object keeps its key order.
+      return channel.postMessage({ key, cmd: String(cmd), args: args === undefined ? {} : args }).then((text) => {
+        const answer = JSON.parse(text);
+        if (answer.ok) return answer.value;
+        throw answer.error;
       });
     },
     registerHandler(handler) {

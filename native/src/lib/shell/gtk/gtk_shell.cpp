@@ -24,9 +24,10 @@ std::string random_key() {
   return key;
 }
 
+// The answer's JSON text, written around the value's own text so the value is not copied.
 std::string envelope(const Outcome& outcome) {
-  if (outcome) return to_text(Json{{"ok", true}, {"value", *outcome}});
-  return to_text(Json{{"ok", false}, {"error", outcome.error()}});
+  if (outcome) return "{\"ok\":true,\"value\":" + to_text(*outcome) + "}";
+  return "{\"ok\":false,\"error\":" + to_text(Json(outcome.error())) + "}";
 }
 
 std::string user_dir(const char* base) {
@@ -142,7 +143,8 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
   Reply answer([reply, js](Outcome outcome) {
     std::string text = envelope(outcome);
     auto send = [reply, js, text] {
-      JSCValue* value = jsc_value_new_from_json(js.get(), text.c_str());
+      // A text, parsed by the page: a converted object would lose its key order.
+      JSCValue* value = jsc_value_new_string(js.get(), text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
