@@ -153,7 +153,8 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
     else post_to_main(send);
   });
 
-  g_autofree char* text = jsc_value_to_json(message, 0);
+  // The bridge script sends the call as one JSON text.
+  g_autofree char* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
   auto parsed = parse_json(text ? text : "");
   if (!parsed || !parsed->is_object() || !(*parsed)["key"].is_string() || !(*parsed)["cmd"].is_string() ||
       (*parsed)["key"].get<std::string>() != invoke_key_) {
