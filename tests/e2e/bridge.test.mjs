@@ -1,16 +1,47 @@
 // The command bridge of the real program: answers reach the page as the JSON text the native side
-// wrote, and arguments JSON cannot carry are refused by the bridge script with a clear text.
+// wrote, arguments JSON cannot carry are refused by the bridge script with a clear text, and the
+// windows stay on the program's own pages, sending web addresses to the system browser.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchPelkin, waitFor } from '../harness/desktop.mjs';
+import { By } from 'selenium-webdriver';
+import { launchPelkin, makeHome, waitFor } from '../harness/desktop.mjs';
+
+// A HOME whose desktop hands http and https addresses to a script that records them, in place of a browser.
+function homeWithRecordingBrowser() {
+  const home = makeHome();
+  const opened = path.join(home.dir, 'opened.txt');
+  const browser = path.join(home.dir, 'browser.sh');
+  fs.writeFileSync(browser, `#!/bin/sh\necho "$1" >> '${opened}'\n`, { mode: 0o755 });
+  fs.mkdirSync(path.join(home.env.XDG_DATA_HOME, 'applications'));
+  fs.writeFileSync(path.join(home.env.XDG_DATA_HOME, 'applications/recording-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recording browser\nExec=${browser} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`);
+  fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\nx-scheme-handler/https=recording-browser.desktop\n');
+  return { home, opened: () => (fs.existsSync(opened) ? fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []) };
+}
 
 let app;
+let browser;
+let site;
+const siteRequests = [];
 before(async () => {
-  app = await launchPelkin();
+  site = http.createServer((req, res) => {
+    siteRequests.push(req.url);
+    res.end('<p id="outside">outside</p>');
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  browser = homeWithRecordingBrowser();
+  app = await launchPelkin({ home: browser.home });
   await app.useWindow('login');
   await waitFor('login page', () => app.driver.executeScript('return document.getElementById("root")?.childElementCount > 0'));
 });
-after(async () => app?.stop());
+after(async () => {
+  await app?.stop();
+  site?.close();
+});
 
 describe('command bridge', () => {
   it('answers app_info with its keys in field order, and only calls that carry the key', async () => {
@@ -71,5 +102,63 @@ describe('command bridge', () => {
         .then(() => shell.invoke('plugin:event|emit', arguments[0]));
     `, sent);
     assert.equal(got, '{"z":[1.5,"é😀",null,true],"a":{"":0,"x\\"y":"line\\nbreak"}}');
+  });
+});
+
+describe('navigation', () => {
+  const siteUrl = (p) => `http://127.0.0.1:${site.address().port}${p}`;
+  const onOwnPage = () => app.driver.executeScript('return [location.href, typeof window.__PELKIN_SHELL__]');
+  const ownPage = ['pelkin://app.invalid/index.html', 'object'];
+  // A control over the login page that WebDriver clicks as a user would.
+  const addControl = (html, script = '') => app.driver.executeScript(`
+    const box = document.createElement('div');
+    box.style = 'position:fixed;left:10px;top:10px;z-index:99999;background:#fff';
+    box.innerHTML = arguments[0];
+    document.body.append(box);
+    ${script}`, html);
+
+  it('opens web addresses in the system browser and keeps the window on its page', async () => {
+    const cases = [
+      ['location.assign', () => app.driver.executeScript('location.assign(arguments[0])', siteUrl('/assign')), '/assign'],
+      ['a link', async () => {
+        await addControl(`<a id="probe-link" href="${siteUrl('/link')}">link</a>`);
+        await app.driver.findElement(By.id('probe-link')).click();
+      }, '/link'],
+      ['window.open', async () => {
+        await addControl('<button id="probe-open">open</button>',
+          `document.getElementById('probe-open').onclick = () => window.open(${JSON.stringify(siteUrl('/open'))});`);
+        await app.driver.findElement(By.id('probe-open')).click();
+      }, '/open'],
+    ];
+    for (const [name, go, where] of cases) {
+      await go();
+      await waitFor(`${name}: the browser given the address`, () => browser.opened().includes(siteUrl(where)));
+      assert.deepEqual(await onOwnPage(), ownPage, name);
+    }
+    assert.equal((await app.driver.getAllWindowHandles()).length, 2, 'no window was added');
+    assert.deepEqual(siteRequests, [], 'the window itself never loaded the site');
+  });
+
+  it('refuses every other address, and gives no page of another origin the bridge', async () => {
+    await app.driver.executeScript("location.assign('pelkin://elsewhere.invalid/')");
+    await waitFor('the refusal line', () => app.stderr().includes('[Pelkin] 已拒绝跳转到 pelkin://elsewhere.invalid/'));
+    assert.deepEqual(await onOwnPage(), ownPage);
+    await app.driver.executeScript("location.assign('file:///etc/hostname')");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.deepEqual(await onOwnPage(), ownPage);
+
+    // A data address is let through (downloads use them; the page itself cannot open one in the
+    // window, the driver can) but has an origin of its own: no bridge there.
+    await app.driver.get('data:text/html,<p id=elsewhere>elsewhere</p>');
+    const elsewhere = await waitFor('the data page', () => app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      if (!document.getElementById('elsewhere')) return done(null);
+      window.webkit.messageHandlers.pelkin.postMessage('{"cmd":"app_info","args":{}}')
+        .then((text) => done({ shell: typeof window.__PELKIN_SHELL__, answer: JSON.parse(text) }), (e) => done({ error: String(e) }));
+    `));
+    assert.deepEqual(elsewhere, { shell: 'undefined', answer: { ok: false, error: 'invalid invoke key' } });
+    await app.driver.navigate().back();
+    await waitFor('the own page again', async () => (await onOwnPage())[1] === 'object');
+    assert.deepEqual(browser.opened().filter((a) => !a.startsWith('http://127.0.0.1')), []);
   });
 });
