@@ -145,8 +145,7 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
   webkit_script_message_reply_ref(reply);
   GObjectPtr<JSCContext> js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(message));
   Reply answer([reply, js](Outcome outcome) {
-    std::string text = envelope(outcome);
-    auto send = [reply, js, text] {
+    auto send = [reply, js, text = envelope(outcome)] {
       // A text, parsed by the page: a converted object would lose its key order.
       JSCValue* value = jsc_value_new_string(js.get(), text.c_str());
       webkit_script_message_reply_return_value(reply, value);
