@@ -168,7 +168,7 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
   PageCall call;
   call.window = label;
   call.command = (*parsed)["cmd"].get<std::string>();
-  call.args = (*parsed).contains("args") ? (*parsed)["args"] : Json::object();
+  call.args = (*parsed).contains("args") ? std::move((*parsed)["args"]) : Json::object();
   call.local_origin = uri && is_own_page(uri);
   on_call_(std::move(call), answer);
 }
