@@ -1,5 +1,5 @@
 // The page's views, in the navigation rail's order: adding a view is one row here.
-import type { ComponentType } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import { ChatView } from '../chat/ChatView';
 import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
 import { EmptyPanel } from '../empty-panel/EmptyPanel';
@@ -10,6 +10,23 @@ import SSHPanel from '../ssh/SSHPanel';
 export interface ViewProps {
   // The model chosen in the chat view.
   model: string;
+}
+
+// The code view brings the editor runtime: its chunk loads when the view first opens.
+const CodeEditor = lazy(() => import('../code/CodeEditor'));
+
+function CodeView() {
+  return (
+    <Suspense
+      fallback={
+        <div className="app-loading">
+          <div className="app-loading__spinner" />
+        </div>
+      }
+    >
+      <CodeEditor />
+    </Suspense>
+  );
 }
 
 export interface ViewRow {
@@ -42,7 +59,7 @@ export const VIEWS = [
     modifier: false,
   },
   { key: 'canvas', label: '自由画布', icon: CanvasIcon, component: EmptyPanel, modifier: true },
-  { key: 'code', label: '代码', icon: CodeIcon, component: EmptyPanel, modifier: true },
+  { key: 'code', label: '代码', icon: CodeIcon, component: CodeView, modifier: true },
   { key: 'ssh', label: 'SSH', icon: ServerIcon, component: SSHPanel, modifier: true },
   { key: 'digital-human', label: '数字人', icon: VideoIcon, component: DigitalHumanPanel, modifier: true },
 ] as const satisfies readonly ViewRow[];
