@@ -20,6 +20,7 @@ import { ConversationSidebar } from './components/conversations/ConversationSide
 import { DynamicIsland } from './components/dynamic-island/island';
 import { DynamicIslandComponent } from './components/dynamic-island/DynamicIslandComponent';
 import { EmptyPanel } from './components/empty-panel/EmptyPanel';
+import ImageGenPanel from './components/image-gen/ImageGenPanel';
 import { LoginScreen } from './components/login/LoginScreen';
 import { asUserInfo, clearSignIn, readStoredSignIn, storeSignIn } from './components/login/session';
 import type { UserInfo } from './components/login/user';
@@ -30,6 +31,7 @@ import { DigitalHumanPanel } from './components/studio/DigitalHumanPanel';
 import SSHPanel from './components/ssh/SSHPanel';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { UpdateNotification } from './components/update/UpdateNotification';
+import WorkPanel from './components/work/WorkPanel';
 import { apiClient } from './lib/api-client';
 import { getCurrentWindowLabel, isDesktop, isMobile, onLoginSuccess, transitionToMain } from './lib/desktop-env';
 
@@ -309,6 +311,8 @@ export default function App() {
   const renderView = (key: ViewKey): ReactNode => {
     if (key === 'digital-human') return <DigitalHumanPanel />;
     if (key === 'ssh') return <SSHPanel />;
+    if (key === 'work') return <WorkPanel model={model} />;
+    if (key === 'image') return <ImageGenPanel />;
     if (key !== 'chat') return <EmptyPanel />;
     return (
       <>
