@@ -4,7 +4,7 @@ import type { MouseEvent, ReactNode } from 'react';
 
 const FENCE = '```';
 const HEADING = /^(#{1,6})\s+(.*)$/;
-const RULE = /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/;
+const RULE = /^\s*([-*_])(?:\s*\1){2,}\s*$/;
 const QUOTE = /^>\s?(.*)$/;
 const BULLET = /^\s*[-*+]\s+(.*)$/;
 const NUMBERED = /^\s*\d+\.\s+(.*)$/;
