@@ -112,7 +112,10 @@ describe('image generation view', { timeout: 90000 }, () => {
       await page.getByRole('tab', { name: '风格迁移' }).click();
       const uploads = posted('/api/upload').length;
       const big = Buffer.concat([PNG, Buffer.alloc(12 * 1024 * 1024)]);
-      await page.locator('.imggen-upload input[type=file]').setInputFiles({ name: 'big.png', mimeType: 'image/png', buffer: big });
+      await page.locator('.imggen-upload input[type=file]').setInputFiles(
+        { name: 'big.png', mimeType: 'image/png', buffer: big },
+        { timeout: 60000 },  // 12 MB through the driver's pipe
+      );
       await page.locator('.imggen-error', { hasText: '文件过大，最大支持 10MB' }).waitFor();
       assert.equal(await page.locator('.imggen-error__title').textContent(), '生成失败');
       assert.equal(await page.locator('.imggen-upload__preview').count(), 0);
