@@ -277,8 +277,11 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
     tab === 'text2img' ? ready && !!prompt.trim() : tab === 'img2img' ? ready && !!source && !!instruction.trim() : ready && !!source;
   const submit = tab === 'text2img' ? submitText : tab === 'img2img' ? submitEdit : submitStyle;
   const submitLabel = tab === 'text2img' ? '生成图片' : tab === 'img2img' ? '编辑图片' : '开始迁移';
-  const uploader = (
-    <Uploader image={source?.preview ?? null} uploading={uploading} onFile={(f, via) => void takeFile(f, via)} onRemove={() => showSource(null)} />
+  const sourceField = (
+    <div className="imggen-field">
+      <span className="imggen-label">源图片</span>
+      <Uploader image={source?.preview ?? null} uploading={uploading} onFile={(f, via) => void takeFile(f, via)} onRemove={() => showSource(null)} />
+    </div>
   );
 
   return (
@@ -393,10 +396,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         )}
         {tab === 'img2img' && (
           <>
-            <div className="imggen-field">
-              <span className="imggen-label">源图片</span>
-              {uploader}
-            </div>
+            {sourceField}
             <label className="imggen-field">
               <span className="imggen-label">修改指令</span>
               <textarea
@@ -430,10 +430,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         )}
         {tab === 'style' && (
           <>
-            <div className="imggen-field">
-              <span className="imggen-label">源图片</span>
-              {uploader}
-            </div>
+            {sourceField}
             <div className="imggen-field">
               <span className="imggen-label">选择风格</span>
               <div className="imggen-presets">

@@ -10,6 +10,11 @@ interface Props {
   onDownload: (image: GeneratedImage) => void;
 }
 
+const STEPS = [
+  { by: -1, side: 'prev', label: '上一张' },
+  { by: 1, side: 'next', label: '下一张' },
+] as const;
+
 export const stepIndex = (index: number, by: 1 | -1, count: number): number => (index + by + count) % count;
 
 export function Lightbox({ images, index, onIndex, onDownload }: Props) {
@@ -32,32 +37,21 @@ export function Lightbox({ images, index, onIndex, onDownload }: Props) {
       <button type="button" className="imggen-lightbox__close" aria-label="关闭" onClick={() => onIndex(null)}>
         <CloseIcon size={18} />
       </button>
-      {count > 1 && (
-        <>
+      {count > 1 &&
+        STEPS.map(({ by, side, label }) => (
           <button
+            key={side}
             type="button"
-            className="imggen-lightbox__step imggen-lightbox__step--prev"
-            aria-label="上一张"
+            className={`imggen-lightbox__step imggen-lightbox__step--${side}`}
+            aria-label={label}
             onClick={(e) => {
               e.stopPropagation();
-              onIndex(stepIndex(index, -1, count));
+              onIndex(stepIndex(index, by, count));
             }}
           >
             <ChevronRightIcon size={20} />
           </button>
-          <button
-            type="button"
-            className="imggen-lightbox__step imggen-lightbox__step--next"
-            aria-label="下一张"
-            onClick={(e) => {
-              e.stopPropagation();
-              onIndex(stepIndex(index, 1, count));
-            }}
-          >
-            <ChevronRightIcon size={20} />
-          </button>
-        </>
-      )}
+        ))}
       <div className="imggen-lightbox__stage" onClick={(e) => e.stopPropagation()}>
         <img className="imggen-lightbox__image" src={image.url} alt={image.prompt} />
         <div className="imggen-lightbox__bar">

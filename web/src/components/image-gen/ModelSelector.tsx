@@ -1,5 +1,6 @@
 // The model pill at the header's right and its menu.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { usePressOutside } from '../../lib/use-press-outside';
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import type { ImageModel } from './types';
 
@@ -14,15 +15,9 @@ export function ModelSelector({ models, loading, selected, onSelect }: Props) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const chosen = models.find((m) => m.id === selected);
+  const close = useCallback(() => setOpen(false), []);
 
-  useEffect(() => {
-    if (!open) return undefined;
-    const onPress = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onPress);
-    return () => document.removeEventListener('mousedown', onPress);
-  }, [open]);
+  usePressOutside(root, open, close);
 
   let label;
   if (loading)
