@@ -52,7 +52,10 @@ describe('image generation view', { timeout: 90000 }, () => {
         prompt: '月球上的柴犬', model: 'model-a', size: '1024x1024', count: 3, style: 'anime',
       });
       assert.equal(await page.locator('.imggen-results__count').textContent(), '3');
-      assert.ok(await page.locator('.imggen-card__image').first().evaluate((img) => img.complete && img.naturalWidth > 0));
+      await page.waitForFunction(() => {
+        const img = document.querySelector('.imggen-card__image');
+        return img?.complete && img.naturalWidth > 0;  // the service host's image reached the page
+      });
 
       await cards(page).last().getByRole('button', { name: '重新生成' }).click();
       await cards(page).nth(5).waitFor();
@@ -111,11 +114,14 @@ describe('image generation view', { timeout: 90000 }, () => {
     try {
       await page.getByRole('tab', { name: '风格迁移' }).click();
       const uploads = posted('/api/upload').length;
-      const big = Buffer.concat([PNG, Buffer.alloc(12 * 1024 * 1024)]);
-      await page.locator('.imggen-upload input[type=file]').setInputFiles(
-        { name: 'big.png', mimeType: 'image/png', buffer: big },
-        { timeout: 60000 },  // 12 MB through the driver's pipe
-      );
+      // Made in the page: 12 MB through the driver's pipe is slow enough to time out under load.
+      await page.evaluate(() => {
+        const input = document.querySelector('.imggen-upload input[type=file]');
+        const chosen = new DataTransfer();
+        chosen.items.add(new File([new Uint8Array(12 * 1024 * 1024)], 'big.png', { type: 'image/png' }));
+        input.files = chosen.files;
+        input.dispatchEvent(new Event('change', { bubbles: true }));
+      });
       await page.locator('.imggen-error', { hasText: '文件过大，最大支持 10MB' }).waitFor();
       assert.equal(await page.locator('.imggen-error__title').textContent(), '生成失败');
       assert.equal(await page.locator('.imggen-upload__preview').count(), 0);
