@@ -3,8 +3,10 @@ import { lazy, Suspense, type ComponentType } from 'react';
 import { ChatView } from '../chat/ChatView';
 import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
 import { EmptyPanel } from '../empty-panel/EmptyPanel';
+import ImageGenPanel from '../image-gen/ImageGenPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
 import SSHPanel from '../ssh/SSHPanel';
+import WorkPanel from '../work/WorkPanel';
 
 // What the page shell hands every view.
 export interface ViewProps {
@@ -40,13 +42,16 @@ export interface ViewRow {
   modifier: boolean;
 }
 
+// The image view takes no properties from the shell.
+const ImageView = () => <ImageGenPanel />;
+
 export const VIEWS = [
   { key: 'chat', label: '对话', icon: AiIcon, component: ChatView, modifier: true },
   {
     key: 'work',
     label: 'Work',
     icon: WorkIcon,
-    component: EmptyPanel,
+    component: WorkPanel,
     header: { title: 'Work 模式', subtitle: '主模型编排 · 子模型并行执行' },
     modifier: false,
   },
@@ -54,7 +59,7 @@ export const VIEWS = [
     key: 'image',
     label: '图片生成',
     icon: ImageIcon,
-    component: EmptyPanel,
+    component: ImageView,
     header: { title: 'AI 图片生成', subtitle: '文生图 · 图生图 · 风格迁移' },
     modifier: false,
   },

@@ -8,6 +8,7 @@
 #include "../../window_state_file.h"
 #include "../navigation.h"
 #include "bridge_script.h"
+#include "downloads.h"
 #include "main_thread.h"
 #include "navigation_policy.h"
 #include "plugin_scripts.h"
@@ -57,6 +58,7 @@ GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const Media
   WebKitWebContext* ctx = web_context_.get();
   webkit_web_context_register_uri_scheme(ctx, "pelkin", serve, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(ctx), "pelkin");
+  save_page_downloads(ctx, &download_notice_);
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);
