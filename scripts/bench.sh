@@ -11,6 +11,9 @@ dbus-run-session -- node tests/bench/desktop.mjs
 echo "== page: what the login window loads, first paint in Chromium"
 node tests/bench/page.mjs
 
+echo "== code view: bytes of its first opening, time to a ready editor in Chromium and in the program"
+dbus-run-session -- node tests/bench/code-view.mjs
+
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
 
