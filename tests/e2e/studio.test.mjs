@@ -50,7 +50,10 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
     fs.copyFileSync(STAND_IN, path.join(dir, 'digital-human/server.py'));
     fs.mkdirSync(path.join(dir, 'results'));
     video = path.join(dir, 'results', '成片 1.mp4');
-    fs.writeFileSync(video, Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff)));
+    // An MP4 file type box first: only files that look like video or audio are served.
+    const body = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff));
+    Buffer.from('000000186674797069736f6d00000200', 'hex').copy(body);
+    fs.writeFileSync(video, body);
     other = path.join(dir, 'results', 'other.mp4');
     fs.writeFileSync(other, 'not a result of this run');
     // The program looks for digital-human/server.py beside its working directory too; a working
