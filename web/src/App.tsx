@@ -13,6 +13,7 @@ import {
   type FinishedReply,
 } from './app/records';
 import { slashAction } from './app/slash';
+import FreeCanvas from './components/canvas/FreeCanvas';
 import { ChatPanel } from './components/chat/ChatPanel';
 import type { ChatMessage } from './components/chat/message';
 import type { Conversation } from './components/conversations/conversation';
@@ -309,6 +310,7 @@ export default function App() {
   const renderView = (key: ViewKey): ReactNode => {
     if (key === 'digital-human') return <DigitalHumanPanel />;
     if (key === 'ssh') return <SSHPanel />;
+    if (key === 'canvas') return <FreeCanvas />;
     if (key !== 'chat') return <EmptyPanel />;
     return (
       <>

@@ -6,6 +6,7 @@ import './components/chat/chat.css';
 import './components/conversations/conversations.css';
 import './components/studio/studio.css';
 import './components/ssh/ssh.css';
+import './components/canvas/canvas.css';
 import './components/login/login.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';
