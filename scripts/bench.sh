@@ -11,6 +11,9 @@ dbus-run-session -- node tests/bench/desktop.mjs
 echo "== page: what the login window loads, first paint in Chromium"
 node tests/bench/page.mjs
 
+echo "== canvas: 200 layers in Chromium, dragging one; export of a 4096 × 4096 result"
+node tests/bench/canvas.mjs
+
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
 

@@ -88,6 +88,9 @@ describe('free canvas', { timeout: 240000 }, () => {
   // A page with the given starting layers; `run` gets the page and the viewport's corner.
   async function withCanvas(layers, run) {
     const page = await browser.newPage();
+    // Generous bounds: the suite shares the machine with other builds.
+    page.setDefaultTimeout(30000);
+    page.setDefaultNavigationTimeout(60000);
     try {
       await page.setViewportSize({ width: 1440, height: 900 });
       await page.addInitScript((list) => (window.__canvasLayers = list), layers);
