@@ -84,25 +84,34 @@ try {
   const y = target.y + 40;
   await page.mouse.move(x, y);
   await page.mouse.down();
-  await page.evaluate(() => {
-    window.__counting = true;
-    window.__frames = 0;
-    const tick = () => {
-      window.__frames += 1;
-      if (window.__counting) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
-  const started = performance.now();
-  const MOVES = 240;
-  for (let i = 1; i <= MOVES; i++) await page.mouse.move(x + (i % 120) * 3, y + (i % 60) * 2);
-  const { frames, renders } = await page.evaluate(() => {
-    window.__counting = false;
-    return { frames: window.__frames, renders: window.__renders };
-  });
-  const seconds = (performance.now() - started) / 1000;
+  // The drag's moves are dispatched in the page, one per animation frame, so the figure is the
+  // page's own rate and not the driver's round trip.
+  const FRAMES = 120;
+  const result = await page.evaluate(
+    ([startX, startY, frames]) =>
+      new Promise((done) => {
+        window.__counting = true;
+        let frame = 0;
+        const began = performance.now();
+        const tick = () => {
+          frame += 1;
+          if (frame > frames) {
+            window.__counting = false;
+            done({ seconds: (performance.now() - began) / 1000, renders: window.__renders });
+            return;
+          }
+          const clientX = startX + (frame % 60) * 4;
+          const clientY = startY + (frame % 30) * 3;
+          window.dispatchEvent(new PointerEvent('pointermove', { clientX, clientY, bubbles: true }));
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }),
+    [x, y, FRAMES],
+  );
   await page.mouse.up();
-  console.log(`drag of one of 200 layers: ${(frames / seconds).toFixed(1)} frames/s over ${MOVES} pointer moves (${seconds.toFixed(2)} s)`);
+  const { seconds, renders } = result;
+  console.log(`drag of one of 200 layers: ${(FRAMES / seconds).toFixed(1)} frames/s (${FRAMES} frames, one move each, ${seconds.toFixed(2)} s)`);
   console.log(
     `  per commit: ${(renders.layerRenders / renders.commits).toFixed(2)} layer views and ${(renders.rowRenders / renders.commits).toFixed(2)} panel rows rendered (${renders.commits} commits)`,
   );

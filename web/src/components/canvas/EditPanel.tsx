@@ -6,6 +6,21 @@ import { OUTPAINT_DIRECTIONS, type OutpaintDirection } from './types';
 export const MIN_BRUSH = 4;
 export const MAX_BRUSH = 120;
 
+function PromptField(props: { label: string; value: string; placeholder: string; onChange: (text: string) => void }) {
+  return (
+    <label className="canvas-field">
+      <span className="canvas-field__label">{props.label}</span>
+      <textarea
+        className="canvas-textarea"
+        rows={3}
+        value={props.value}
+        placeholder={props.placeholder}
+        onChange={(e) => props.onChange(e.target.value)}
+      />
+    </label>
+  );
+}
+
 interface EditPanelProps {
   mode: 'inpaint' | 'outpaint';
   busy: boolean;
@@ -38,16 +53,12 @@ export function EditPanel(props: EditPanelProps) {
       {inpaint ? (
         <>
           <p className="canvas-edit-panel__tip">使用画笔在图层上涂抹需要重绘的区域，然后输入提示词应用。</p>
-          <label className="canvas-field">
-            <span className="canvas-field__label">重绘提示词</span>
-            <textarea
-              className="canvas-textarea"
-              rows={3}
-              value={props.inpaintPrompt}
-              placeholder="描述要替换的内容，如：把天空改成珀岚"
-              onChange={(e) => props.onInpaintPrompt(e.target.value)}
-            />
-          </label>
+          <PromptField
+            label="重绘提示词"
+            value={props.inpaintPrompt}
+            placeholder="描述要替换的内容，如：把天空改成珀岚"
+            onChange={props.onInpaintPrompt}
+          />
           <label className="canvas-field">
             <span className="canvas-field__label">
               画笔大小 <span className="canvas-edit-panel__value">{props.brushSize}px</span>
@@ -86,16 +97,12 @@ export function EditPanel(props: EditPanelProps) {
               ))}
             </div>
           </div>
-          <label className="canvas-field">
-            <span className="canvas-field__label">扩展提示词</span>
-            <textarea
-              className="canvas-textarea"
-              rows={3}
-              value={props.outpaintPrompt}
-              placeholder="描述扩展区域的内容，留空则自动延展"
-              onChange={(e) => props.onOutpaintPrompt(e.target.value)}
-            />
-          </label>
+          <PromptField
+            label="扩展提示词"
+            value={props.outpaintPrompt}
+            placeholder="描述扩展区域的内容，留空则自动延展"
+            onChange={props.onOutpaintPrompt}
+          />
         </>
       )}
       <button
