@@ -13,6 +13,8 @@ node tests/bench/page.mjs
 
 echo "== code view: bytes of its first opening, time to a ready editor in Chromium and in the program"
 dbus-run-session -- node tests/bench/code-view.mjs
+echo "== canvas: 200 layers in Chromium, dragging one; export of a 4096 × 4096 result"
+node tests/bench/canvas.mjs
 
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine

@@ -109,3 +109,11 @@ export function createWebService() {
 // Stream helpers for chat scripts.
 export const chunk = (content) => ({ type: 'chunk', content });
 export const done = (content = '') => ({ type: 'done', content });
+
+// ---- Image routes (free canvas) ----
+// Serves each PNG of `files` ({ path: Buffer }) with GET on its path, as the service's image files.
+export function serveImages(service, files) {
+  for (const [path, png] of Object.entries(files)) {
+    service.route('GET', path, () => ({ body: png, type: 'image/png' }));
+  }
+}

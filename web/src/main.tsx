@@ -8,6 +8,7 @@ import './components/digital-human/digital-human.css';
 import './components/ssh/ssh.css';
 import './components/work/work.css';
 import './components/image-gen/image-gen.css';
+import './components/canvas/canvas.css';
 import './components/login/login.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';

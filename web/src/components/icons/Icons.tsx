@@ -1,34 +1,10 @@
 // Every icon of the page as inline vector drawings, and the product logo.
-import { useId, type ComponentType, type ReactNode } from 'react';
+import { useId, type ComponentType } from 'react';
+import { strokeIcon, type IconProps } from './stroke-icon';
 
-export interface IconProps {
-  size?: number;
-  className?: string;
-}
+export type { IconProps } from './stroke-icon';
 
 export type IconComponent = ComponentType<IconProps>;
-
-function strokeIcon(children: ReactNode, strokeWidth = 1.8): IconComponent {
-  return function StrokeIcon({ size = 16, className }: IconProps) {
-    return (
-      <svg
-        width={size}
-        height={size}
-        viewBox="0 0 24 24"
-        fill="none"
-        stroke="currentColor"
-        strokeWidth={strokeWidth}
-        strokeLinecap="round"
-        strokeLinejoin="round"
-        className={className}
-        style={{ flexShrink: 0 }}
-        aria-hidden="true"
-      >
-        {children}
-      </svg>
-    );
-  };
-}
 
 function badgeIcon(color: string, label: string, labelColor: string, labelSize: number): IconComponent {
   return function BadgeIcon({ size = 16, className }: IconProps) {

@@ -1,8 +1,8 @@
 // The page's views, in the navigation rail's order: adding a view is one row here.
 import { lazy, Suspense, type ComponentType } from 'react';
+import FreeCanvas from '../canvas/FreeCanvas';
 import { ChatView } from '../chat/ChatView';
 import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
-import { EmptyPanel } from '../empty-panel/EmptyPanel';
 import ImageGenPanel from '../image-gen/ImageGenPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
 import SSHPanel from '../ssh/SSHPanel';
@@ -45,6 +45,11 @@ export interface ViewRow {
 // The image view takes no properties from the shell.
 const ImageView = () => <ImageGenPanel />;
 
+// The canvas takes none of the shell's properties: it starts empty on every visit.
+function CanvasView() {
+  return <FreeCanvas />;
+}
+
 export const VIEWS = [
   { key: 'chat', label: '对话', icon: AiIcon, component: ChatView, modifier: true },
   {
@@ -63,7 +68,7 @@ export const VIEWS = [
     header: { title: 'AI 图片生成', subtitle: '文生图 · 图生图 · 风格迁移' },
     modifier: false,
   },
-  { key: 'canvas', label: '自由画布', icon: CanvasIcon, component: EmptyPanel, modifier: true },
+  { key: 'canvas', label: '自由画布', icon: CanvasIcon, component: CanvasView, modifier: true },
   { key: 'code', label: '代码', icon: CodeIcon, component: CodeView, modifier: true },
   { key: 'ssh', label: 'SSH', icon: ServerIcon, component: SSHPanel, modifier: true },
   { key: 'digital-human', label: '数字人', icon: VideoIcon, component: DigitalHumanPanel, modifier: true },
