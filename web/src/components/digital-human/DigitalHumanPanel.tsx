@@ -1,14 +1,17 @@
 // The digital-human studio: avatar, speech and a video made by the local engine or, by default,
 // through the engine's cloud pipeline.
-import { useEffect, useRef, useState, type ChangeEvent } from 'react';
+import { useRef, useState, type ChangeEvent } from 'react';
 import { invoke, isDesktop } from '../../lib/desktop-env';
-import { PlayIcon, PlusIcon, RefreshIcon, SettingsIcon, StopIcon, UploadIcon, VideoIcon } from '../icons/Icons';
-import { DEFAULT_VOICE, PRESET_AVATARS, VOICE_GROUPS } from './catalogue';
+import { PlayIcon, PlusIcon, RefreshIcon, SettingsIcon, StopIcon, VideoIcon } from '../icons/Icons';
+import { AudioInput } from './AudioInput';
+import { DEFAULT_VOICE, PRESET_AVATARS } from './catalogue';
 import { CloudConfigSection, OptimizedScript, PipelineStages, barWidth } from './CloudPanel';
 import { AUDIO_FILTER, IMAGE_FILTER, chooseFile, fileNameOf, withoutSuffix } from './file-choice';
+import { GenerateBar } from './GenerateBar';
 import { failureText } from './replies';
 import type { SpeechInput } from './requests';
 import { isBusy } from './run-state';
+import { RunLog } from './RunLog';
 import { cloudRows, engineRows } from './status-rows';
 import { AvatarList, ModelCards, ResultView, SettingsPanel, StatusBlock } from './StudioParts';
 import type { AudioSource, Avatar, EngineStatus, GenerationMode, ModelType } from './types';
@@ -16,8 +19,6 @@ import { useCloudSetup } from './use-cloud-setup';
 import { useEngine } from './use-engine';
 import { useObjectUrls } from './use-object-urls';
 import { useStudioRun } from './use-studio-run';
-
-const TEXT_LIMIT = 500;
 
 const ENGINE_LABEL: Record<EngineStatus, string> = { running: '运行中', starting: '启动中', error: '错误', stopped: '未启动' };
 
@@ -33,9 +34,7 @@ export function DigitalHumanPanel() {
   const [audioPath, setAudioPath] = useState('');
   const [showSettings, setShowSettings] = useState(false);
   const [mode, setMode] = useState<GenerationMode>('cloud');
-  const logLines = useRef<HTMLDivElement>(null);
   const avatarInput = useRef<HTMLInputElement>(null);
-  const audioInput = useRef<HTMLInputElement>(null);
   const objectUrlOf = useObjectUrls();
 
   const run = useStudioRun(desktop);
@@ -43,11 +42,6 @@ export function DigitalHumanPanel() {
   const engine = useEngine(desktop, run);
   const cloudSetup = useCloudSetup({ desktop, mode, text, runningEpoch: engine.runningEpoch }, run);
   const { status, progress, progressMessage, result, errorText, logs, stages, taskId, optimizedScript } = run.state;
-
-  useEffect(() => {
-    const lines = logLines.current;
-    lines?.scrollTo?.({ top: lines.scrollHeight, behavior: 'smooth' });
-  }, [logs]);
 
   const avatar = avatars.find((a) => a.id === avatarId) ?? null;
   const card = engine.models.find((m) => m.id === modelId) ?? engine.models[0];
@@ -84,11 +78,7 @@ export function DigitalHumanPanel() {
     addAvatar(url, fileNameOf(file.name, 'avatar'), url);
   };
 
-  const pickAudio = async () => {
-    if (!desktop) {
-      audioInput.current?.click();
-      return;
-    }
+  const chooseAudio = async () => {
     try {
       const path = await chooseFile(AUDIO_FILTER);
       if (!path) return;
@@ -99,10 +89,7 @@ export function DigitalHumanPanel() {
     }
   };
 
-  const onAudioFile = (e: ChangeEvent<HTMLInputElement>) => {
-    const file = e.target.files?.[0];
-    e.target.value = '';
-    if (!file) return;
+  const onAudioFile = (file: File) => {
     setAudioName(file.name);
     setAudioPath(objectUrlOf(file));
   };
@@ -248,122 +235,35 @@ export function DigitalHumanPanel() {
             />
           )}
 
-          <section className="dh-section dh-audio">
-            <h3 className="dh-section__title">音频输入</h3>
-            <div className="dh-tabs">
-              <button
-                type="button"
-                className={`dh-tab${audioSource === 'tts' ? ' dh-tab--active' : ''}`}
-                onClick={() => setAudioSource('tts')}
-              >
-                文字转语音 (TTS)
-              </button>
-              <button
-                type="button"
-                className={`dh-tab${audioSource === 'upload' ? ' dh-tab--active' : ''}`}
-                onClick={() => setAudioSource('upload')}
-              >
-                上传音频文件
-              </button>
-            </div>
-            {audioSource === 'tts' ? (
-              <div className="dh-speech">
-                <textarea
-                  className="dh-textarea"
-                  placeholder="输入要让数字人说的文字..."
-                  rows={4}
-                  maxLength={TEXT_LIMIT}
-                  value={text}
-                  onChange={(e) => setText(e.target.value)}
-                />
-                <div className="dh-speech__controls">
-                  <select className="dh-select" aria-label="语音" value={voice} onChange={(e) => setVoice(e.target.value)}>
-                    {VOICE_GROUPS.map((group) => (
-                      <optgroup key={group.label} label={group.label}>
-                        {group.voices.map(([value, label]) => (
-                          <option key={value} value={value}>
-                            {label}
-                          </option>
-                        ))}
-                      </optgroup>
-                    ))}
-                  </select>
-                  <span className="dh-counter">{`${text.length}/${TEXT_LIMIT}`}</span>
-                  <button
-                    type="button"
-                    className="dh-btn dh-btn--ghost"
-                    disabled={!canPreview}
-                    onClick={() => void previewSpeech()}
-                  >
-                    <PlayIcon size={13} /> 预览语音
-                  </button>
-                </div>
-              </div>
-            ) : (
-              <>
-                <button type="button" className="dh-upload" onClick={() => void pickAudio()}>
-                  <UploadIcon size={16} />
-                  {audioName || '点击选择音频文件 (WAV/MP3, <60s)'}
-                </button>
-                <input ref={audioInput} type="file" accept="audio/*" hidden onChange={onAudioFile} />
-              </>
-            )}
-          </section>
+          <AudioInput
+            desktop={desktop}
+            source={audioSource}
+            text={text}
+            voice={voice}
+            audioName={audioName}
+            canPreview={canPreview}
+            onSource={setAudioSource}
+            onText={setText}
+            onVoice={setVoice}
+            onPreview={() => void previewSpeech()}
+            onChooseAudio={() => void chooseAudio()}
+            onAudioFile={onAudioFile}
+          />
 
           {cloud && busy && stages.length > 0 && <PipelineStages stages={stages} />}
           {cloud && cloudSetup.optimize && optimizedScript !== '' && <OptimizedScript original={text} optimized={optimizedScript} />}
 
-          <div className="dh-generate">
-            <span className="dh-generate__info">
-              {avatar ? `形象: ${avatar.name}` : <span className="dh-warn">请选择数字人形象</span>}
-            </span>
-            {cloud ? (
-              <>
-                <span className="dh-generate__info">
-                  云端: <b>{cloudSetup.provider?.name ?? cloudSetup.providerId}</b>
-                </span>
-                <button type="button" className="dh-btn dh-btn--primary" disabled={busy} onClick={() => void run.runPipeline(avatar, speech, engine, cloudSetup)}>
-                  {status === 'generating' ? (
-                    <>
-                      <RefreshIcon size={14} className="dh-spin" /> 管线执行中...
-                    </>
-                  ) : status === 'preparing' ? (
-                    '准备中...'
-                  ) : (
-                    '启动云端管线'
-                  )}
-                </button>
-                {status === 'generating' && taskId !== '' && (
-                  <button type="button" className="dh-btn dh-btn--ghost" onClick={() => void run.cancel()}>
-                    取消
-                  </button>
-                )}
-              </>
-            ) : (
-              <>
-                <span className="dh-generate__info">{`模型: ${card.name}`}</span>
-                <button
-                  type="button"
-                  className="dh-btn dh-btn--primary"
-                  disabled={busy || (desktop && !engine.running)}
-                  onClick={() => void run.generateLocal(avatar, card, speech, engine)}
-                >
-                  {status === 'generating' ? (
-                    <>
-                      <RefreshIcon size={14} className="dh-spin" /> 生成中...
-                    </>
-                  ) : status === 'preparing' ? (
-                    '准备中...'
-                  ) : desktop && !engine.running ? (
-                    '请先启动引擎'
-                  ) : (
-                    '生成数字人视频'
-                  )}
-                </button>
-              </>
-            )}
-          </div>
-
+          <GenerateBar
+            cloud={cloud}
+            avatarName={avatar?.name ?? null}
+            providerName={cloudSetup.provider?.name ?? cloudSetup.providerId}
+            modelName={card.name}
+            status={status}
+            engineMissing={desktop && !engine.running}
+            cancellable={taskId !== ''}
+            onRun={() => void (cloud ? run.runPipeline(avatar, speech, engine, cloudSetup) : run.generateLocal(avatar, card, speech, engine))}
+            onCancel={() => void run.cancel()}
+          />
 
           {errorText !== '' && status !== 'error' && (
             <div className="dh-notice" role="alert">
@@ -383,24 +283,7 @@ export function DigitalHumanPanel() {
             </section>
           )}
 
-          {logs.length > 0 && (
-            <section className="dh-section dh-log">
-              <div className="dh-section__header">
-                <h3 className="dh-section__title">推理日志</h3>
-                <button type="button" className="dh-btn dh-btn--ghost" onClick={run.clearLog}>
-                  清除
-                </button>
-              </div>
-              <div className="dh-log__lines" ref={logLines}>
-                {logs.map((line, i) => (
-                  <div key={i} className="dh-log__line">
-                    {line}
-                  </div>
-                ))}
-              </div>
-            </section>
-          )}
-
+          <RunLog lines={logs} onClear={run.clearLog} />
 
           {status === 'completed' && result && <ResultView result={result} desktop={desktop} onReset={run.reset} />}
 
