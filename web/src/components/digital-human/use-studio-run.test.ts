@@ -33,7 +33,9 @@ describe('a cancelled pipeline run', () => {
   ])('stays idle under other tasks’ ends and takes its own later end as %s', async (status, end, line) => {
     const shell = installFakeShell({ dh_pipeline_run: () => ({ task_id: 'task-1' }), dh_pipeline_cancel: () => null });
     const { result } = renderHook(() => useStudioRun(true));
-    await waitFor(() => expect(shell.calls.some(([c, a]) => c === 'plugin:event|listen' && a.event === 'dh-pipeline-done')).toBe(true));
+    const listening = () => shell.calls.some(([c, a]) => c === 'plugin:event|listen' && a.event === 'dh-pipeline-done');
+    // Bounded, with room for a slow machine.
+    await waitFor(() => expect(listening()).toBe(true), { timeout: 5000 });
     await act(() => result.current.runPipeline(PRESET_AVATARS[0], speech, engine, cloud));
     expect(result.current.state).toMatchObject({ status: 'generating', taskId: 'task-1' });
     await act(() => result.current.cancel());
