@@ -16,3 +16,6 @@ build/tests/bench_engine
 
 echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd"
 build/tests/bench_ssh
+
+echo "== update: a check against a loopback update server; verify + unpack + swap of a program-sized package"
+build/tests/bench_update

@@ -10,8 +10,8 @@
 #include <type_traits>
 
 #include "child_process.h"
-#include "http_client.h"
 #include "lib/app.h"
+#include "lib/http_client.h"
 #include "lib/result.h"
 
 namespace pelkin::digital_human {
