@@ -104,6 +104,15 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
       `return [...document.querySelectorAll('.dh-settings button')].some((b) => b.textContent.trim() === '停止引擎')`,
     ), { timeoutMs: 40000, intervalMs: 200 });
     assert.match(app.stderr(), new RegExp(`${path.join(dir, 'digital-human/server.py')} \\(pid=\\d+\\)`));
+    // A free value from the engine reaches the page with its keys in ascending order, at every depth.
+    const configureReply = (responses) =>
+      fetch(`${ENGINE}/__script`, { method: 'POST', body: JSON.stringify({ route: '/cloud/configure', responses }) });
+    await configureReply([{ json: { zeta: 1, success: true, alpha: { y: [2, { d: 1, c: 0 }], b: 3 } } }]);
+    assert.deepEqual(await app.invokeText('dh_configure_cloud_provider', { providerId: 'p', config: { api_key: 'k' } }), {
+      ok: true,
+      text: '{"alpha":{"b":3,"y":[2,{"c":0,"d":1}]},"success":true,"zeta":1}',
+    });
+    await configureReply([]);
     const scripted = await fetch(`${ENGINE}/__script`, {
       method: 'POST',
       body: JSON.stringify({

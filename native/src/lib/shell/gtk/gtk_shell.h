@@ -46,8 +46,6 @@ class GtkShell final : public ShellBackend {
   Status save_window_state(std::uint32_t flags);
   Status restore_window_state(const std::string& label, std::uint32_t flags);
 
-  static constexpr const char* kOrigin = "pelkin://app.invalid";
-
  private:
   void create_windows();
   WebKitWebView* create_view(const std::string& label);
