@@ -1,0 +1,145 @@
+// The local engine as the studio sees it: its status, machine record and model cards, the start
+// and stop controls and the one model download.
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { invoke } from '../../lib/desktop-env';
+import { DEFAULT_MODELS } from './catalogue';
+import { currentDownload, onDownloadFinished, startDownload, subscribeDownload, type DownloadState } from './download-job';
+import { failureText, withInstalled } from './replies';
+import type { RunReport } from './use-studio-run';
+import type { EngineStatus, ModelInfo, ModelType, SystemInfo } from './types';
+
+export interface Engine {
+  status: EngineStatus;
+  running: boolean;
+  // Counts the moments the engine was seen becoming running; what depends on a running engine reloads then.
+  runningEpoch: number;
+  systemInfo: SystemInfo | null;
+  models: ModelInfo[];
+  download: DownloadState | null;
+  // Starts the engine without a word in the log; rejects with the engine's failure.
+  launch(): Promise<void>;
+  start(): Promise<void>;
+  stop(): Promise<void>;
+  refreshInfo(): Promise<void>;
+  refreshModels(): Promise<void>;
+  downloadModel(id: ModelType): void;
+}
+
+export function useEngine(desktop: boolean, report: RunReport): Engine {
+  const { log, notice } = report;
+  const [status, setStatus] = useState<EngineStatus>('stopped');
+  const [runningEpoch, setRunningEpoch] = useState(0);
+  const [systemInfo, setSystemInfo] = useState<SystemInfo | null>(null);
+  const [models, setModels] = useState<ModelInfo[]>(() => [...DEFAULT_MODELS]);
+  const download = useSyncExternalStore(subscribeDownload, currentDownload);
+  const alive = useRef(true);
+
+  const markRunning = useCallback(() => {
+    setStatus('running');
+    setRunningEpoch((n) => n + 1);
+  }, []);
+
+  const refreshSystemInfo = useCallback(async () => {
+    try {
+      setSystemInfo(await invoke('dh_system_info'));
+    } catch (err) {
+      console.error('获取系统信息失败:', err);
+    }
+  }, []);
+
+  const refreshModels = useCallback(async () => {
+    try {
+      const list = await invoke('dh_list_models');
+      if (Array.isArray(list)) setModels((cards) => withInstalled(cards, list));
+    } catch (err) {
+      console.error('获取模型列表失败:', err);
+    }
+  }, []);
+
+  const refreshInfo = useCallback(async () => {
+    await refreshSystemInfo();
+    await refreshModels();
+  }, [refreshSystemInfo, refreshModels]);
+
+  useEffect(() => {
+    alive.current = true;
+    const stopFinish = onDownloadFinished(({ modelType, error }) => {
+      if (error === null) {
+        log(`✓ 模型下载完成: ${modelType}`);
+        void refreshModels();
+      } else {
+        log(`✗ 模型下载失败: ${error}`);
+        notice(`模型下载失败: ${error}`);
+      }
+    });
+    if (desktop) {
+      invoke('dh_health_check').then(
+        (ok) => {
+          if (!alive.current) return;
+          if (ok === true) {
+            markRunning();
+            void refreshInfo();
+          } else {
+            setStatus('stopped');
+          }
+        },
+        () => alive.current && setStatus('stopped'),
+      );
+    }
+    return () => {
+      alive.current = false;
+      stopFinish();
+    };
+  }, [desktop, log, notice, markRunning, refreshInfo, refreshModels]);
+
+  const launch = useCallback(async () => {
+    await invoke('dh_start_engine');
+    markRunning();
+  }, [markRunning]);
+
+  const start = async () => {
+    setStatus('starting');
+    log('正在启动数字人推理引擎...');
+    try {
+      await launch();
+      log('✓ 推理引擎已启动');
+      void refreshInfo();
+    } catch (err) {
+      const reason = failureText(err);
+      setStatus('error');
+      notice(`引擎启动失败: ${reason}`);
+      log(`✗ 引擎启动失败: ${reason}`);
+    }
+  };
+
+  const stop = async () => {
+    try {
+      await invoke('dh_stop_engine');
+      setStatus('stopped');
+      setSystemInfo(null);
+      log('推理引擎已停止');
+    } catch (err) {
+      notice(`停止引擎失败: ${failureText(err)}`);
+    }
+  };
+
+  const downloadModel = (id: ModelType) => {
+    if (!desktop || !startDownload(id)) return;
+    log(`开始下载模型: ${id}`);
+  };
+
+  return {
+    status,
+    running: status === 'running',
+    runningEpoch,
+    systemInfo,
+    models,
+    download,
+    launch,
+    start,
+    stop,
+    refreshInfo,
+    refreshModels,
+    downloadModel,
+  };
+}
