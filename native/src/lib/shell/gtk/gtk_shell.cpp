@@ -9,7 +9,9 @@
 #include "bridge_script.h"
 #include "main_thread.h"
 #include "plugin_scripts.h"
+#include "renderer_choice.h"
 #include "shell_plugins.h"
+#include "web_process_watch.h"
 
 namespace pelkin {
 
@@ -111,6 +113,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
                                             "user-content-manager", ucm, "is-controlled-by-automation",
                                             gboolean(options_.automation), nullptr));
   g_object_unref(ucm);  // the view holds it
+  watch_web_process(view, label);
 
   auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});
   g_signal_connect(ucm, "script-message-with-reply-received::pelkin",
@@ -415,6 +418,7 @@ Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& cont
                                                      const MediaFiles& media, ShellOptions options,
                                                      PageCallSink on_call) {
   g_set_prgname("pelkin");
+  choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   return std::unique_ptr<ShellBackend>(new GtkShell(context, events, media, options, std::move(on_call)));
 }
