@@ -1,9 +1,15 @@
 // A window's page survives its web process dying, and a hidden "main" keeps
 // its page: killed web processes reload their window, hide/show never loses it.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 import { describe, it } from 'node:test';
-import { launchPelkin, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { xdotool } from '../harness/desktop_services.mjs';
 import { processTree } from '../harness/processes.mjs';
+
+const X_CAPTURE = path.join(repoRoot, 'tests/harness/x_capture.py');
 
 const USER = { id: 'u1', email: 'a@example.test', name: '张三', avatar: null, role: 'user', plan: 'pro' };
 
@@ -19,17 +25,68 @@ function signedIn(app) {
   return app.driver.executeScript('return document.querySelectorAll(".pelkin-nav__item").length > 0');
 }
 
-// Kills one web process and returns the window whose page reloaded, by the diagnostic line.
-async function killAndFindWindow(app, pid) {
+function rssMiB(pid) {
+  return Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+}
+
+// The web process of the current window's page: the one that grows when the page fills a large buffer.
+async function webProcessOfPage(app) {
+  const before = new Map(webProcesses(app).map((pid) => [pid, rssMiB(pid)]));
+  await app.driver.executeScript('window.__ballast = new Uint8Array(128 << 20).fill(1); return 1');
+  return waitFor('the page\'s process grown', () => [...before].find(([pid, rss]) => rssMiB(pid) - rss > 100)?.[0]);
+}
+
+// Kills a web process while the driver looks at another window (WebDriver ends a session whose
+// current page crashes) and waits for the diagnostic line naming the window that reloads.
+async function kill(app, pid, label) {
   const before = app.stderr().length;
   process.kill(pid, 'SIGKILL');
-  const line = await waitFor(`reload after killing ${pid}`,
-    () => app.stderr().slice(before).match(/\[Pelkin\] web process of window "(\w+)" crashed; reloading the page/));
-  return line[1];
+  await waitFor(`reload of ${label}`, () => app.stderr().slice(before)
+    .includes(`[Pelkin] web process of window "${label}" crashed; reloading the page`));
+}
+
+function capture(app, name) {
+  const file = path.join(app.work, `${name}.png`);
+  execFileSync('/usr/bin/python3', [X_CAPTURE, 'save', file], { env: { ...process.env, DISPLAY: app.display } });
+  return file;
+}
+
+function sameScreen(app, a, b) {
+  return Number(execFileSync('/usr/bin/python3', [X_CAPTURE, 'same', a, b]).toString());
+}
+
+// Clicks a point of a page until `done`, while the page reloads.
+async function clickUntil(app, x, y, done) {
+  await waitFor(`a click at ${x},${y} to act`, () => {
+    if (done()) return true;
+    xdotool(app.display, 'mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1');
+    return done();
+  }, { timeoutMs: 30000, intervalMs: 700 });
 }
 
 describe('web process death and hidden windows', () => {
-  it('reloads the page of each window whose web process is killed; main comes back signed in', async () => {
+  // WebDriver ends its session when any of its pages crashes, so what follows a kill is
+  // checked on the X display: the window draws its page again and its buttons' bridge calls work.
+  it('reloads login after its web process is killed; its demo entry hands over again', async () => {
+    const app = await launchPelkin();
+    try {
+      await app.useWindow('login');
+      await waitFor('login page', () => rendered(app));
+      const pid = await webProcessOfPage(app);
+      await app.useWindow('main');
+      await kill(app, pid, 'login');
+      const login = app.xWindows().find((w) => w.title === 'Pelkin Login');
+      const { x, y, width } = app.geometry(login.id);
+      // The reloaded page's demo entry signs in through the bridge: login goes, main shows.
+      await clickUntil(app, x + width / 2, y + 488, () => !app.xWindows().some((w) => w.title === 'Pelkin Login'));
+      await waitFor('main shown', () => app.mapState(app.xWindows().find((w) => w.title === 'Pelkin').id) === 'IsViewable');
+      assert.ok(app.alive());
+    } finally {
+      await app.stop();
+    }
+  });
+
+  it('reloads main after its web process is killed, signed in from the stored user', async () => {
     const app = await launchPelkin();
     try {
       await app.useWindow('login');
@@ -38,19 +95,20 @@ describe('web process death and hidden windows', () => {
         'localStorage.setItem("pelkin_token", "tok"); localStorage.setItem("pelkin_user", arguments[0]);',
         JSON.stringify(USER),
       );
-      const pids = await waitFor('two web processes', () => webProcesses(app).length === 2 && webProcesses(app));
-      const reloaded = [];
-      for (const pid of pids) {
-        const label = await killAndFindWindow(app, pid);
-        reloaded.push(label);
-        await app.useWindow(label);
-        await waitFor(`${label} page back`, () => rendered(app));
-        const info = await app.invoke('app_info');
-        assert.equal(info.ok, true, JSON.stringify(info));
-        assert.equal(info.value.name, 'Pelkin');
-        if (label === 'main') await waitFor('main signed in from the stored user', () => signedIn(app));
-      }
-      assert.deepEqual(reloaded.sort(), ['login', 'main']);
+      app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
+      await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
+      await app.useWindow('main');
+      await waitFor('main signed in', () => signedIn(app));
+      await new Promise((r) => setTimeout(r, 1500));
+      const before = capture(app, 'before');
+      const pid = await webProcessOfPage(app);
+      await kill(app, pid, 'main');
+      await waitFor('main drawn signed in again', () => sameScreen(app, before, capture(app, 'after')) > 0.97,
+        { timeoutMs: 30000, intervalMs: 500 });
+      const main = app.xWindows().find((w) => w.title === 'Pelkin');
+      const { x, y, width } = app.geometry(main.id);
+      // The page's own close button (top right of the frameless window) hides main through the bridge.
+      await clickUntil(app, x + width - 18, y + 14, () => app.mapState(main.id) === 'IsUnMapped');
       assert.ok(app.alive());
     } finally {
       await app.stop();

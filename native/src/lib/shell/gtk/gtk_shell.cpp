@@ -11,6 +11,7 @@
 #include "plugin_scripts.h"
 #include "renderer_choice.h"
 #include "shell_plugins.h"
+#include "view_settings.h"
 #include "web_process_watch.h"
 
 namespace pelkin {
@@ -113,6 +114,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
                                             "user-content-manager", ucm, "is-controlled-by-automation",
                                             gboolean(options_.automation), nullptr));
   g_object_unref(ucm);  // the view holds it
+  apply_view_settings(view);
   watch_web_process(view, label);
 
   auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});
