@@ -257,7 +257,7 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
     });
   });
 
-  it('cancel returns to idle and later events of the cancelled task are ignored', async () => {
+  it('cancel returns to idle; the cancelled task still ends the run, another task does not', async () => {
     await openStudio({ ...RUNNING, dh_pipeline_cancel: { ok: true } }, async (page) => {
       await submitCloudRun(page, []);
       await page.getByRole('button', { name: '取消' }).click();
@@ -265,12 +265,16 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
       assert.deepEqual((await shellCalls(page, 'dh_pipeline_cancel')).map((c) => c.args), [{ taskId: 'task-1' }]);
       assert.match(await logText(page), /管线任务已取消/);
 
-      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'task-1', status: 'completed', result: { video_path: '/x.mp4' }, error: null });
-      await emitShellEvent(page, 'dh-pipeline-error', { task_id: 'task-1', error: '管线任务超时' });
+      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'other', status: 'completed', result: { video_path: '/x.mp4' }, error: null });
       await renderSettled(page);
       assert.equal(await page.locator('.dh-result').count(), 0);
-      assert.equal(await page.locator('.dh-error').count(), 0);
       assert.equal(await page.getByRole('button', { name: '启动云端管线' }).isEnabled(), true);
+
+      await emitShellEvent(page, 'dh-pipeline-progress', { task_id: 'task-1', status: 'running', progress: 40, stage: 'cloud_synthesis', message: '合成中' });
+      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'task-1', status: 'failed', result: null, error: '任务已取消' });
+      await page.locator('.dh-error__text', { hasText: '任务已取消' }).waitFor();
+      assert.match(await logText(page), /\[cloud_synthesis\] 合成中/);
+      assert.match(await logText(page), /✗ 管线失败: 任务已取消/);
     });
   });
 

@@ -4,7 +4,7 @@ import './styles/theme.css';
 import './styles/layout.css';
 import './components/chat/chat.css';
 import './components/conversations/conversations.css';
-import './components/studio/studio.css';
+import './components/digital-human/digital-human.css';
 import './components/ssh/ssh.css';
 import './components/login/login.css';
 import './styles/pelkin-animations.css';

@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include "command_grant.h"
+
 namespace pelkin {
 
 namespace {
@@ -53,7 +55,18 @@ const std::vector<PluginGrant>& granted_commands() {
   return list;
 }
 
-bool matches(const CommandGrant& grant, std::string_view window, bool local_origin) {
+bool any_match(const std::map<std::string, std::vector<CommandGrant>>& map, std::string_view command,
+               std::string_view window, bool local_origin) {
+  auto it = map.find(std::string(command));
+  if (it == map.end()) return false;
+  for (const auto& grant : it->second)
+    if (grant_allows(grant, window, local_origin)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool grant_allows(const CommandGrant& grant, std::string_view window, bool local_origin) {
   if (grant.local_origin_only && !local_origin) return false;
   std::string label(window);
   for (const auto& pattern : grant.window_patterns)
@@ -61,16 +74,12 @@ bool matches(const CommandGrant& grant, std::string_view window, bool local_orig
   return false;
 }
 
-bool any_match(const std::map<std::string, std::vector<CommandGrant>>& map, std::string_view command,
-               std::string_view window, bool local_origin) {
-  auto it = map.find(std::string(command));
-  if (it == map.end()) return false;
-  for (const auto& grant : it->second)
-    if (matches(grant, window, local_origin)) return true;
-  return false;
+const std::vector<const char*>& granted_plugin_commands(std::string_view plugin) {
+  static const std::vector<const char*> none;
+  for (const auto& p : granted_commands())
+    if (p.plugin == plugin) return p.commands;
+  return none;
 }
-
-}  // namespace
 
 Status PermissionTable::check(std::string_view command, std::string_view window, bool local_origin) const {
   if (!command.starts_with("plugin:")) return done();
@@ -81,10 +90,9 @@ Status PermissionTable::check(std::string_view command, std::string_view window,
 
 PermissionTable build_permission_table() {
   PermissionTable table;
-  CommandGrant grant{true, {"login", "main"}};
   for (const auto& plugin : granted_commands())
     for (const char* command : plugin.commands)
-      table.allowed[std::string("plugin:") + plugin.plugin + "|" + command].push_back(grant);
+      table.allowed[std::string("plugin:") + plugin.plugin + "|" + command].push_back(kWindowsGrant);
   return table;
 }
 

@@ -6,14 +6,14 @@
 
 namespace pelkin {
 
-bool invoke_handler(App& app, Invocation invocation, const Reply& reply) {
-  const Command* found = nullptr;
-  for (const auto& c : command_table()) {
-    if (c.name == invocation.command) {  // byte for byte
-      found = &c;
-      break;
-    }
-  }
+const Command* find_command(const std::vector<Command>& table, std::string_view name) {
+  for (const auto& c : table)
+    if (c.name == name) return &c;  // byte for byte
+  return nullptr;
+}
+
+bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply) {
+  const Command* found = find_command(table, invocation.command);
   if (!found) return false;
 
   if (found->run == RunOn::main_thread) {

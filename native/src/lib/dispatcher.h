@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../config/command_grant.h"
 #include "app.h"
 #include "command_args.h"
 #include "reply.h"
@@ -28,13 +29,14 @@ struct Command {
   RunOn run;
   std::function<Outcome(App&, const Invocation&)> body;              // main_thread and task
   std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
+  CommandGrant grant = kWindowsGrant;  // who may call it; checked before anything runs
 };
 
-// Every command of the program, in one table.
-const std::vector<Command>& command_table();
+// The entry named `name` byte for byte, or null.
+const Command* find_command(const std::vector<Command>& table, std::string_view name);
 
-// Handles a call of one of the table's commands and returns true; returns
+// Handles a call of one of `table`'s commands and returns true; returns
 // false, leaving `reply` unanswered, for any other name.
-bool invoke_handler(App& app, Invocation invocation, const Reply& reply);
+bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply);
 
 }  // namespace pelkin

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "lib/typed_command.h"
 #include "metrics.h"
 #include "remote_exec.h"
 
@@ -60,6 +61,20 @@ Outcome all_status(SshManager& manager) {
                         {"last_error", nullptr},
                         {"system_info", nullptr}});
   return list;
+}
+
+std::vector<Command> commands() {
+  return {
+      command("ssh_list_hosts", RunOn::task, &list_hosts),
+      command("ssh_save_host", RunOn::task, &save_host, "host"),
+      command("ssh_delete_host", RunOn::task, &delete_host, "hostId"),
+      command("ssh_test_connection", RunOn::task, &test_connection, "host"),
+      command("ssh_connect", RunOn::task, &connect, "host"),
+      command("ssh_disconnect", RunOn::task, &disconnect, "hostId"),
+      command("ssh_exec", RunOn::task, &exec, "hostId", "command"),
+      command("ssh_system_info", RunOn::task, &system_info, "hostId"),
+      command("ssh_all_status", RunOn::task, &all_status),
+  };
 }
 
 }  // namespace pelkin::ssh

@@ -1,8 +1,11 @@
 #pragma once
-// The SSH commands the page calls, as plain functions over the manager.
+// The SSH commands the page calls, as plain functions over the manager, and
+// their entries for the command table.
 #include <string>
+#include <vector>
 
-#include "connections.h"
+#include "ssh_manager.h"
+#include "lib/dispatcher.h"
 #include "lib/json.h"
 
 namespace pelkin::ssh {
@@ -18,5 +21,7 @@ Outcome disconnect(SshManager& manager, const std::string& host_id);
 Outcome exec(SshManager& manager, const std::string& host_id, const std::string& command);
 Outcome system_info(SshManager& manager, const std::string& host_id);
 Outcome all_status(SshManager& manager);
+
+std::vector<Command> commands();
 
 }  // namespace pelkin::ssh

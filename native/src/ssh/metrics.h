@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "connections.h"
+#include "ssh_manager.h"
 #include "lib/json.h"
 
 namespace pelkin::ssh {

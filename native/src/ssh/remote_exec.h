@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "connections.h"
+#include "ssh_manager.h"
 #include "lib/result.h"
 #include "session.h"
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
+#include "app/command_table.h"
 #include "digital_human/engine_process.h"
 #include "digital_human/request.h"
 #include "digital_human/service.h"
-#include "lib/dispatcher.h"
 #include "support/fake_shell.h"
 
 extern char** environ;

@@ -35,7 +35,7 @@ TEST(PanicReport, StartWithoutDisplayReportsAndExits101) {
   while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   int status = pclose(p);
   EXPECT_EQ(WEXITSTATUS(status), 101);
-  EXPECT_NE(out.find("Pelkin 启动失败\n\n错误信息: panicked at native/src/lib/run.cpp:"), std::string::npos) << out;
+  EXPECT_NE(out.find("Pelkin 启动失败\n\n错误信息: panicked at native/src/app/run.cpp:"), std::string::npos) << out;
   EXPECT_NE(out.find(":\n运行 Pelkin 时出错: cannot open the display\n\n请截图反馈给开发者。\n"), std::string::npos) << out;
 }
 

@@ -1,4 +1,4 @@
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -5,10 +5,10 @@
 
 #include <future>
 
-#include "lib/dispatcher.h"
-#include "lib/setup.h"
+#include "app/command_table.h"
+#include "app/setup.h"
 #include "ssh/commands.h"
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 #include "sshd_fixture.h"
 #include "support/fake_shell.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // An SSH manager over a host file in a temporary directory, with short bounds on waits.
-#include "ssh/connections.h"
+#include "ssh/ssh_manager.h"
 #include "sshd_fixture.h"
 
 namespace pelkin::ssh::testing {

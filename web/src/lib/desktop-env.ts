@@ -1,5 +1,6 @@
 // The page's one way to native commands, native events and window controls. Works in a plain
 // browser too: every export but `invoke` degrades to a fixed answer there and on any failure.
+import type { CommandArgs, CommandName, CommandResult } from './commands';
 import type { UnlistenFn } from './shell/event';
 import type { ShellWindow } from './shell/window';
 
@@ -47,10 +48,10 @@ const loadCore = () => (coreModule ??= import('./shell/core'));
 const loadEvent = () => (eventModule ??= import('./shell/event'));
 const loadWindow = () => (windowModule ??= import('./shell/window'));
 
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<K extends CommandName>(cmd: K, ...args: CommandArgs<K>): Promise<CommandResult<K>> {
   if (!isDesktop()) throw new Error('当前不在桌面客户端中运行，无法调用原生命令');
   const core = await loadCore();
-  return core.invoke<T>(cmd, args);
+  return core.invoke<CommandResult<K>>(cmd, args[0] ?? {});
 }
 
 // Runs `action` inside the shell; outside it, or on any failure, answers `fallback`.
@@ -79,15 +80,15 @@ export function sendNativeNotification(title: string, body: string): Promise<boo
 
 // Falls back to true: a page that cannot ask treats the main window as in front.
 export function isMainWindowActive(): Promise<boolean> {
-  return guarded(true, () => invoke<boolean>('is_main_window_active'));
+  return guarded(true, () => invoke('is_main_window_active'));
 }
 
 export function getAppInfo(): Promise<AppInfo | null> {
-  return guarded<AppInfo | null>(null, () => invoke<AppInfo>('app_info'));
+  return guarded<AppInfo | null>(null, () => invoke('app_info'));
 }
 
 export function checkForUpdates(): Promise<UpdateInfo | null> {
-  return guarded<UpdateInfo | null>(null, async () => JSON.parse(await invoke<string>('check_for_updates')) as UpdateInfo);
+  return guarded<UpdateInfo | null>(null, async () => JSON.parse(await invoke('check_for_updates')) as UpdateInfo);
 }
 
 export function installUpdate(): Promise<boolean> {

@@ -6,8 +6,8 @@
 #include "../../config/compiled_context.h"
 #include "../event_hub.h"
 #include "../media_files.h"
-#include "../page_calls.h"
 #include "../reply.h"
+#include "page_call.h"
 #include "shell.h"
 
 namespace pelkin {

@@ -1,18 +1,14 @@
 #include "fs_plugin.h"
 
-#include <set>
+#include <algorithm>
+
+#include "../../config/command_grant.h"
 
 namespace pelkin {
 
 bool fs_plugin(const std::string& command, const PluginCall& call) {
-  static const std::set<std::string> commands = {"exists",
-                                                 "mkdir",
-                                                 "read_dir",
-                                                 "read_file",
-                                                 "read_text_file",
-                                                 "read_text_file_lines",
-                                                 "read_text_file_lines_next"};
-  if (!commands.contains(command)) return false;
+  const auto& granted = granted_plugin_commands("fs");
+  if (std::none_of(granted.begin(), granted.end(), [&](const char* c) { return command == c; })) return false;
   auto path = call.args.optional_text("path");
   call.reply(fail("forbidden path: " + (path && *path ? **path : std::string())));
   return true;

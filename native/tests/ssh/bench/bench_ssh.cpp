@@ -10,12 +10,12 @@
 
 using namespace pelkin;
 using namespace pelkin::ssh;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 namespace {
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double ms_since(Stopwatch::time_point start) {
+  return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
 }
 
 void print_figures(const char* what, std::vector<double> ms) {
@@ -31,7 +31,7 @@ int main() {
   testing::TestSshd sshd;
   testing::TestManager m(SshTimeouts{});
 
-  auto start = Clock::now();
+  auto start = Stopwatch::now();
   if (auto r = connect(m.manager, sshd.key_host("pkt_metrics", "id_ed25519", "one")); !r) {
     std::fprintf(stderr, "connect failed: %s\n", r.error().c_str());
     return 1;
@@ -40,7 +40,7 @@ int main() {
 
   std::vector<double> rounds;
   for (int i = 0; i < 10; ++i) {
-    start = Clock::now();
+    start = Stopwatch::now();
     (void)system_info(m.manager, "one");
     rounds.push_back(ms_since(start));
   }
@@ -48,14 +48,14 @@ int main() {
 
   std::vector<double> execs;
   for (int i = 0; i < 20; ++i) {
-    start = Clock::now();
+    start = Stopwatch::now();
     (void)exec(m.manager, "one", "hostname");
     execs.push_back(ms_since(start));
   }
   print_figures("ssh_exec of one short command", execs);
 
   constexpr int hosts = 20;
-  start = Clock::now();
+  start = Stopwatch::now();
   std::vector<std::future<Outcome>> calls;
   for (int i = 0; i < hosts; ++i)
     calls.push_back(std::async(std::launch::async, [&, i] {
@@ -67,7 +67,7 @@ int main() {
 
   std::vector<double> polls;
   for (int round = 0; round < 5; ++round) {
-    start = Clock::now();
+    start = Stopwatch::now();
     calls.clear();
     for (int i = 0; i < hosts; ++i)
       calls.push_back(

@@ -1,5 +1,5 @@
 import { PelkinLogo, SettingsIcon } from '../icons/Icons';
-import { NAV_ITEMS, type ViewKey } from './nav-items';
+import { VIEWS, type ViewKey } from './views';
 
 interface NavRailProps {
   active: ViewKey;
@@ -12,7 +12,7 @@ export function NavRail({ active, onSelect }: NavRailProps) {
       <div className="pelkin-nav__logo">
         <PelkinLogo size={32} />
       </div>
-      {NAV_ITEMS.map(({ key, label, icon: Icon }) => (
+      {VIEWS.map(({ key, label, icon: Icon }) => (
         <button
           key={key}
           type="button"

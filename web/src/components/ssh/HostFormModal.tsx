@@ -44,7 +44,7 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
     setTesting(true);
     let text: string;
     try {
-      text = String(await invoke<string>('ssh_test_connection', { host: testRecord(values, host) }));
+      text = String(await invoke('ssh_test_connection', { host: testRecord(values, host) }));
     } catch (error) {
       text = `失败: ${errorText(error)}`;
     }

@@ -24,7 +24,7 @@ export default function SSHPanel() {
     void (async () => {
       let list: SshHost[];
       try {
-        list = (await invoke<SshHost[] | null>('ssh_list_hosts')) ?? [];
+        list = (await invoke('ssh_list_hosts')) ?? [];
       } catch {
         list = [];
       }
@@ -33,7 +33,7 @@ export default function SSHPanel() {
       setLoading(false);
       let statuses: HostStatus[];
       try {
-        statuses = (await invoke<HostStatus[] | null>('ssh_all_status')) ?? [];
+        statuses = (await invoke('ssh_all_status')) ?? [];
       } catch {
         return;
       }

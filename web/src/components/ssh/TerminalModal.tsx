@@ -32,7 +32,7 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
     setRunning(true);
     let added: string[];
     try {
-      added = outputLines(String(await invoke<string>('ssh_exec', { hostId: host.id, command })));
+      added = outputLines(String(await invoke('ssh_exec', { hostId: host.id, command })));
     } catch (error) {
       added = [`错误: ${errorText(error)}`];
     }

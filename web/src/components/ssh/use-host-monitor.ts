@@ -13,7 +13,7 @@ import {
   type HostStates,
   type MetricsOutcome,
 } from './host-states';
-import type { SshHost, SystemInfo } from './types';
+import type { SshHost } from './types';
 
 export const POLL_INTERVAL_MS = 5000;
 
@@ -59,7 +59,7 @@ export function useHostMonitor(): HostMonitor {
       inFlight.current.add(id);
       let outcome: MetricsOutcome;
       try {
-        outcome = { ok: true, info: await invoke<SystemInfo | null>('ssh_system_info', { hostId: id }) };
+        outcome = { ok: true, info: await invoke('ssh_system_info', { hostId: id }) };
       } catch (error) {
         outcome = { ok: false, error: errorText(error) };
       } finally {

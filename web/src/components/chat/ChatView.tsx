@@ -1,0 +1,46 @@
+// The chat view: the conversation list beside the chat panel, over the page shell's conversations.
+import { createContext, useContext } from 'react';
+import { ConversationSidebar } from '../conversations/ConversationSidebar';
+import type { UserInfo } from '../login/user';
+import { ChatPanel } from './ChatPanel';
+import type { Conversations } from './use-conversations';
+
+export interface ChatSession {
+  chat: Conversations;
+  user: UserInfo;
+  signOut: () => void;
+}
+
+export const ChatSessionContext = createContext<ChatSession | null>(null);
+
+export function ChatView() {
+  const session = useContext(ChatSessionContext);
+  if (!session) return null;
+  const { chat, user, signOut } = session;
+  return (
+    <>
+      <ConversationSidebar
+        conversations={chat.conversations}
+        activeId={chat.activeId}
+        collapsed={chat.collapsed}
+        user={user}
+        onSelect={chat.selectConversation}
+        onNew={chat.newConversation}
+        onDelete={chat.deleteConversation}
+        onRename={chat.renameConversation}
+        onToggle={chat.toggleCollapsed}
+        onLogout={signOut}
+      />
+      <ChatPanel
+        messages={chat.messages}
+        isThinking={chat.thinking}
+        onSend={chat.sendMessage}
+        onToggleSidebar={chat.toggleCollapsed}
+        sidebarCollapsed={chat.collapsed}
+        selectedModel={chat.model}
+        onModelChange={chat.setModel}
+        onSlashCommand={chat.onSlashCommand}
+      />
+    </>
+  );
+}

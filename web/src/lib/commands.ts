@@ -1,0 +1,87 @@
+// Every native command the page calls, with its arguments and its result, so that `invoke` with a
+// misspelt name or a wrong argument fails to compile. Records are typed once, beside the view that
+// owns them; the key lists below are compared with the program's own replies by a desktop test.
+import type { HostStatus, SshHost, SystemInfo as HostSystemInfo } from '../components/ssh/types';
+import type { FileFilter } from '../components/digital-human/file-choice';
+import type { LocalRequest, PipelineRequest } from '../components/digital-human/requests';
+import type { CostEstimate, EngineModel, SystemInfo as EngineSystemInfo } from '../components/digital-human/types';
+import type { AppInfo, LoginData } from './desktop-env';
+
+// `args` void: the command takes none.
+export interface Commands {
+  app_info: { args: void; result: AppInfo };
+  transition_to_main: { args: { payload: LoginData }; result: null };
+  is_main_window_active: { args: void; result: boolean };
+  send_native_notification: { args: { title: string; body: string }; result: null };
+  // The release record as JSON text.
+  check_for_updates: { args: void; result: string };
+  install_update: { args: void; result: null };
+
+  dh_health_check: { args: void; result: boolean };
+  dh_start_engine: { args: void; result: unknown };
+  dh_stop_engine: { args: void; result: unknown };
+  dh_system_info: { args: void; result: EngineSystemInfo };
+  dh_list_models: { args: void; result: EngineModel[] };
+  // The synthesised audio file's path.
+  dh_tts: { args: { text: string; voice: string }; result: string };
+  // The engine's own reply: a list, or an object holding it (read by `listFrom`).
+  dh_list_cloud_providers: { args: void; result: unknown };
+  dh_list_script_styles: { args: void; result: unknown };
+  dh_configure_cloud_provider: { args: { providerId: string; config: { api_key: string } }; result: unknown };
+  dh_estimate_cost: {
+    args: { providerId: string; modelName: string; durationSeconds: number };
+    result: CostEstimate;
+  };
+  // Read by `fromGenerationReply`.
+  dh_generate: { args: { request: LocalRequest }; result: unknown };
+  dh_download_model: { args: { modelType: string }; result: unknown };
+  dh_pipeline_run: { args: { request: PipelineRequest }; result: { task_id?: unknown } };
+  dh_pipeline_cancel: { args: { taskId: string }; result: unknown };
+
+  ssh_list_hosts: { args: void; result: SshHost[] | null };
+  ssh_save_host: { args: { host: SshHost }; result: null };
+  ssh_delete_host: { args: { hostId: string }; result: null };
+  // The outcome as a sentence ("连接成功…" or the failure).
+  ssh_test_connection: { args: { host: SshHost }; result: string };
+  ssh_connect: { args: { host: SshHost }; result: null };
+  ssh_disconnect: { args: { hostId: string }; result: null };
+  ssh_exec: { args: { hostId: string; command: string }; result: string };
+  ssh_system_info: { args: { hostId: string }; result: HostSystemInfo | null };
+  ssh_all_status: { args: void; result: HostStatus[] | null };
+
+  // The shell's file dialog: one path, a list of paths, or null when cancelled.
+  'plugin:dialog|open': {
+    args: { options: { multiple: boolean; directory: boolean; filters: FileFilter[] } };
+    result: string | string[] | null;
+  };
+}
+
+export type CommandName = keyof Commands;
+export type CommandResult<K extends CommandName> = Commands[K]['result'];
+// The argument list of `invoke` after the name: nothing, or the one argument object.
+export type CommandArgs<K extends CommandName> = Commands[K]['args'] extends void ? [] : [args: Commands[K]['args']];
+
+// A list of the keys of T that compiles only when it names every one of them.
+function keysOf<T>() {
+  return <const K extends readonly (keyof T)[]>(
+    keys: K,
+    ..._complete: Exclude<keyof T, K[number]> extends never ? [] : [missing: Exclude<keyof T, K[number]>]
+  ): K => keys;
+}
+
+export const RECORD_KEYS = {
+  AppInfo: keysOf<AppInfo>()(['name', 'version', 'platform', 'is_desktop']),
+  SshHost: keysOf<SshHost>()([
+    'id',
+    'name',
+    'host',
+    'port',
+    'username',
+    'auth_type',
+    'password',
+    'private_key_path',
+    'group',
+    'color',
+  ]),
+  HostStatus: keysOf<HostStatus>()(['id', 'connected', 'last_seen', 'last_error', 'system_info']),
+};
