@@ -26,6 +26,9 @@ void choose_renderer() {
   // on a GPU; turning DMA-BUF or compositing off instead stalls screenshots.
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
+  // Each llvmpipe rendering thread keeps buffers of its own in every process
+  // with a GL context; one thread is enough for compositing a window's layers.
+  g_setenv("LP_NUM_THREADS", "1", FALSE);
 }
 
 }  // namespace pelkin
