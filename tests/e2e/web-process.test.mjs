@@ -64,6 +64,20 @@ async function clickUntil(app, x, y, done) {
   }, { timeoutMs: 30000, intervalMs: 700 });
 }
 
+// Signs in as the login page does (the stored user, then the hand-over) and waits for main.
+async function handOver(app) {
+  await app.useWindow('login');
+  await waitFor('login page', () => rendered(app));
+  await app.driver.executeScript(
+    'localStorage.setItem("pelkin_token", "tok"); localStorage.setItem("pelkin_user", arguments[0]);',
+    JSON.stringify(USER),
+  );
+  app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
+  await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
+  await app.useWindow('main');
+  await waitFor('main signed in', () => signedIn(app));
+}
+
 describe('web process death and hidden windows', () => {
   // WebDriver ends its session when any of its pages crashes, so what follows a kill is
   // checked on the X display: the window draws its page again and its buttons' bridge calls work.
@@ -89,16 +103,7 @@ describe('web process death and hidden windows', () => {
   it('reloads main after its web process is killed, signed in from the stored user', async () => {
     const app = await launchPelkin();
     try {
-      await app.useWindow('login');
-      await waitFor('login page', () => rendered(app));
-      await app.driver.executeScript(
-        'localStorage.setItem("pelkin_token", "tok"); localStorage.setItem("pelkin_user", arguments[0]);',
-        JSON.stringify(USER),
-      );
-      app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
-      await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
-      await app.useWindow('main');
-      await waitFor('main signed in', () => signedIn(app));
+      await handOver(app);
       await new Promise((r) => setTimeout(r, 1500));
       const before = capture(app, 'before');
       const pid = await webProcessOfPage(app);
@@ -118,12 +123,7 @@ describe('web process death and hidden windows', () => {
   it('keeps main\'s page through hide/show/screenshot rounds; hidden, its timers run and it answers', async () => {
     const app = await launchPelkin();
     try {
-      await app.useWindow('login');
-      await waitFor('login page', () => rendered(app));
-      app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
-      await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
-      await app.useWindow('main');
-      await waitFor('main signed in', () => signedIn(app));
+      await handOver(app);
       await app.driver.executeScript('window.__ticks = 0; window.__mark = setInterval(() => { window.__ticks += 1; }, 100);');
       for (let round = 0; round < 15; round += 1) {
         assert.deepEqual(await app.invoke('hide_window'), { ok: true, value: null });

@@ -82,7 +82,8 @@ export function processTree(pid) {
   for (let i = 0; i < pids.length; i++) pids.push(...(children.get(pids[i]) ?? []));
   return pids.map((p) => {
     let name = '';
-    try { name = path.basename(fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').split('\0')[0]); } catch { /* ended */ }
+    // Some programs (Chromium) rewrite their command line into one string with spaces.
+    try { name = path.basename(fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').split(/[\0 ]/)[0]); } catch { /* ended */ }
     return { pid: p, name };
   }).filter((p) => p.name);
 }
