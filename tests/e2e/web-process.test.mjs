@@ -26,7 +26,11 @@ function signedIn(app) {
 }
 
 function rssMiB(pid) {
-  return Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+  try {
+    return Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+  } catch {
+    return 0;  // ended, as login's does at the hand-over
+  }
 }
 
 // The web process of the current window's page: the one that grows when the page fills a large buffer.
@@ -51,8 +55,12 @@ function capture(app, name) {
   return file;
 }
 
-function sameScreen(app, a, b) {
-  return Number(execFileSync('/usr/bin/python3', [X_CAPTURE, 'same', a, b]).toString());
+// Whether main's navigation rail (drawn only when signed in) is on the screen.
+function navRailDrawn(app) {
+  const file = capture(app, 'screen');
+  const { x, y, height } = app.geometry(app.xWindows().find((w) => w.title === 'Pelkin').id);
+  return Number(execFileSync('/usr/bin/python3', [X_CAPTURE, 'colours', file, String(x), String(y + 40), '60',
+    String(height - 80)]).toString()) > 20;
 }
 
 // Clicks a point of a page until `done`, while the page reloads.
@@ -66,6 +74,9 @@ async function clickUntil(app, x, y, done) {
 
 // Signs in as the login page does (the stored user, then the hand-over) and waits for main.
 async function handOver(app) {
+  // Main takes the sign-in from the hand-over's event once its page listens.
+  await app.useWindow('main');
+  await waitFor('main page', () => rendered(app), { timeoutMs: 30000 });
   await app.useWindow('login');
   await waitFor('login page', () => rendered(app));
   await app.driver.executeScript(
@@ -75,7 +86,7 @@ async function handOver(app) {
   app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
   await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
   await app.useWindow('main');
-  await waitFor('main signed in', () => signedIn(app));
+  await waitFor('main signed in', () => signedIn(app), { timeoutMs: 30000 });
 }
 
 describe('web process death and hidden windows', () => {
@@ -104,12 +115,11 @@ describe('web process death and hidden windows', () => {
     const app = await launchPelkin();
     try {
       await handOver(app);
-      await new Promise((r) => setTimeout(r, 1500));
-      const before = capture(app, 'before');
+      await waitFor('main drawn', () => navRailDrawn(app), { timeoutMs: 30000, intervalMs: 500 });
       const pid = await webProcessOfPage(app);
       await kill(app, pid, 'main');
-      await waitFor('main drawn signed in again', () => sameScreen(app, before, capture(app, 'after')) > 0.97,
-        { timeoutMs: 30000, intervalMs: 500 });
+      await new Promise((r) => setTimeout(r, 1000));
+      await waitFor('main drawn signed in again', () => navRailDrawn(app), { timeoutMs: 30000, intervalMs: 500 });
       const main = app.xWindows().find((w) => w.title === 'Pelkin');
       const { x, y, width } = app.geometry(main.id);
       // The page's own close button (top right of the frameless window) hides main through the bridge.

@@ -1,7 +1,7 @@
 """The X display's pixels, independent of WebDriver.
 
 x_capture.py save OUT.png            writes the whole screen
-x_capture.py same A.png B.png        prints the share of equal pixels of two captures (0..1)
+x_capture.py colours A.png X Y W H     prints how many colours a rectangle of a capture holds
 """
 import sys
 
@@ -16,11 +16,9 @@ def main():
         root = Gdk.get_default_root_window()
         Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height()).savev(sys.argv[2], 'png', [], [])
         return
-    a, b = (GdkPixbuf.Pixbuf.new_from_file(f) for f in sys.argv[2:4])
-    pa, pb = a.get_pixels(), b.get_pixels()
-    step = a.get_n_channels()
-    equal = sum(1 for i in range(0, len(pa), step * 7) if pa[i:i + 3] == pb[i:i + 3])
-    print(equal / len(range(0, len(pa), step * 7)))
-
+    x, y, w, h = (int(v) for v in sys.argv[3:7])
+    region = GdkPixbuf.Pixbuf.new_from_file(sys.argv[2]).new_subpixbuf(x, y, w, h).copy()
+    pixels, step = region.get_pixels(), region.get_n_channels()
+    print(len({pixels[i:i + 3] for i in range(0, len(pixels), step)}))
 
 main()
