@@ -14,8 +14,14 @@ dbus-run-session -- node tests/bench/memory.mjs
 echo "== page: what the login window loads, first paint in Chromium"
 node tests/bench/page.mjs
 
+echo "== code view: bytes of its first opening, time to a ready editor in Chromium and in the program"
+dbus-run-session -- node tests/bench/code-view.mjs
+
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
 
 echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd"
 build/tests/bench_ssh
+
+echo "== update: a check against a loopback update server; verify + unpack + swap of a program-sized package"
+build/tests/bench_update

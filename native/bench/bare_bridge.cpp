@@ -1,25 +1,14 @@
 // Benchmark baseline: the round trip of a bare WebKit reply handler, with no
-// dispatcher, permission check or JSON envelope in between. Prints mean and p99.
+// dispatcher, permission check or JSON envelope in between. The measuring
+// script comes as the first argument, the same one the program's bridge is
+// measured with: `(call) => Promise<figures>`; the figures are printed as JSON.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
-
-const char* kPage = R"(<!doctype html><script>
-  (async () => {
-    const n = 10000, times = [];
-    for (let i = 0; i < n; i++) {
-      const t = performance.now();
-      await window.webkit.messageHandlers.bare.postMessage({ i });
-      times.push(performance.now() - t);
-    }
-    times.sort((a, b) => a - b);
-    const mean = times.reduce((a, b) => a + b, 0) / n;
-    window.webkit.messageHandlers.done.postMessage(JSON.stringify({ mean, p99: times[Math.floor(n * 0.99)] }));
-  })();
-</script>)";
 
 gboolean on_bare(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
   JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), "{\"ok\":true}");
@@ -40,6 +29,14 @@ gboolean on_done(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessage
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s MEASURING-SCRIPT\n", argv[0]);
+    return 2;
+  }
+  std::string page = "<!doctype html><script>(" + std::string(argv[1]) +
+                     ")((message) => window.webkit.messageHandlers.bare.postMessage(message))"
+                     ".then((figures) => window.webkit.messageHandlers.done.postMessage(JSON.stringify(figures)));"
+                     "</script>";
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "bare", nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "done", nullptr);
@@ -49,7 +46,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(ucm);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "http://bench.invalid/");
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), "http://bench.invalid/");
   gtk_main();
   return 0;
 }

@@ -32,7 +32,35 @@ function pssKiB(pids) {
   return total;
 }
 
-const ms = (x) => `${x.toFixed(2)} ms`;
+const ms = (x, digits = 2) => `${x.toFixed(digits)} ms`;
+
+// Sequential round trips through `call`, timed per batch: the page's clock is coarse
+// (`step`), so a batch's time over its calls gives per-call figures at a resolution of
+// step / batch, fine enough for the spread. Run as is by the bare-handler baseline too.
+const MEASURE_ROUND_TRIPS = `async (call) => {
+  const batches = 80, batch = 25, perCall = [];
+  let step = Infinity;
+  for (let i = 0, last = performance.now(); i < 200; i++) {
+    const now = performance.now();
+    if (now > last) step = Math.min(step, now - last);
+    last = now;
+    await call();
+  }
+  for (let b = 0; b < batches; b++) {
+    const start = performance.now();
+    for (let i = 0; i < batch; i++) await call();
+    perCall.push((performance.now() - start) / batch);
+  }
+  return { batch, step, perCall };
+}`;
+
+// Per-call figures over the batches of several rounds.
+function roundTrips(rounds) {
+  const all = rounds.flatMap((r) => r.perCall).sort((x, y) => x - y);
+  const at = (q) => all[Math.min(all.length - 1, Math.floor(all.length * q))];
+  return { calls: all.length * rounds[0].batch, batch: rounds[0].batch, step: rounds[0].step,
+    mean: all.reduce((x, y) => x + y, 0) / all.length, p50: at(0.5), p99: at(0.99) };
+}
 
 const xvfb = await startXvfb();
 let app;
@@ -55,23 +83,21 @@ try {
   const tree = descendants(app.pid);
   console.log(`idle PSS, whole process tree (${tree.length} processes, both windows): ${(pssKiB(tree) / 1024).toFixed(1)} MiB`);
 
-  const bridge = await app.driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    (async () => {
-      const n = 10000, times = [];
-      for (let i = 0; i < n; i++) {
-        const t = performance.now();
-        await window.__PELKIN_SHELL__.invoke('app_info', {});
-        times.push(performance.now() - t);
-      }
-      times.sort((a, b) => a - b);
-      done({ mean: times.reduce((a, b) => a + b, 0) / n, p99: times[Math.floor(n * 0.99)] });
-    })();`);
-  console.log(`bridge round trip of app_info over 10,000 calls: mean ${ms(bridge.mean)}, p99 ${ms(bridge.p99)}`);
-  const bare = JSON.parse(execFileSync(process.env.PELKIN_BARE_BENCH ?? path.join(repoRoot, 'build/bench_bare_bridge'), {
-    env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1' }, timeout: 120000,
-  }).toString());
-  console.log(`bare WebKit reply-handler round trip, same machine and display: mean ${ms(bare.mean)}, p99 ${ms(bare.p99)}`);
+  // Short rounds alternate between the two, so changes in the machine's load fall on both alike.
+  const rounds = { bridge: [], bare: [] };
+  for (let round = 0; round < 8; round++) {
+    rounds.bridge.push(await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      (${MEASURE_ROUND_TRIPS})(() => window.__PELKIN_SHELL__.invoke('app_info', {})).then(done, (e) => done(String(e)));`));
+    rounds.bare.push(JSON.parse(execFileSync(process.env.PELKIN_BARE_BENCH ?? path.join(repoRoot, 'build/bench_bare_bridge'),
+      [MEASURE_ROUND_TRIPS], { env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1' }, timeout: 120000 }).toString()));
+  }
+  const bridge = roundTrips(rounds.bridge);
+  const bare = roundTrips(rounds.bare);
+  const figures = (f) => `mean ${ms(f.mean, 3)}, p50 ${ms(f.p50, 3)}, p99 ${ms(f.p99, 3)}`;
+  console.log(`bridge round trip of app_info (${bridge.calls} calls in 8 rounds, batches of ${bridge.batch}; page clock step ${ms(bridge.step, 3)}): ${figures(bridge)}`);
+  console.log(`bare WebKit reply-handler round trip, same machine and display: ${figures(bare)}`);
+  console.log(`bridge / bare: mean ${(bridge.mean / bare.mean).toFixed(2)}, p99 ${(bridge.p99 / bare.p99).toFixed(2)} (target: mean at most 1.2)`);
 
   const bundle = fs.readdirSync(path.join(repoRoot, 'web/dist/assets')).find((f) => /^index-.*\.js$/.test(f));
   const serve = await app.driver.executeAsyncScript(`

@@ -28,9 +28,19 @@ const CARD_FIGURES = `
   return { status: card.querySelector('.ssh-card__status').textContent, figures: Object.fromEntries([...rows, ...bars]) };
 `;
 
+// The record the fixture server's "typical" answers give, in the record's field order.
+const TYPICAL_INFO = {
+  hostname: 'web-01', os: 'Debian GNU/Linux 12 (bookworm)', kernel: '6.1.0-18-amd64', uptime: '3 days, 4 hours, 5 minutes',
+  cpu_model: 'Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz', cpu_cores: 8, cpu_usage: 12.5, mem_total: 8000000000,
+  mem_used: 2000000000, mem_usage: 25, disk_total: 50000000000, disk_used: 21000000000, disk_usage: 42,
+  swap_total: 1073741824, swap_used: 53687091, load_avg: [0.52, 0.58, 0.59], network_rx: 123456789,
+  network_tx: 987654321, processes: 143, ip_address: '10.0.0.5', arch: 'x86_64',
+};
+
 describe('SSH view in the desktop program', { timeout: 180000 }, () => {
   let sshd;
   let app;
+  let host;
 
   before(async () => {
     sshd = await startSshd();
@@ -42,7 +52,7 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
   });
 
   it('connects a key host and shows the fixture metrics on its card', async () => {
-    const host = {
+    host = {
       id: 'ssh-e2e',
       name: 'fixture',
       host: '127.0.0.1',
@@ -88,5 +98,12 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
       网络: '↓ — · ↑ —',
     });
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
+  });
+
+  it('answers the host list and the system information as records in field order', async () => {
+    const { id, name, port, username, auth_type, private_key_path, color } = host;
+    const saved = [{ id, name, host: '127.0.0.1', port, username, auth_type, password: null, private_key_path, group: null, color }];
+    assert.deepEqual(await app.invokeText('ssh_list_hosts'), { ok: true, text: JSON.stringify(saved) });
+    assert.deepEqual(await app.invokeText('ssh_system_info', { hostId: host.id }), { ok: true, text: JSON.stringify(TYPICAL_INFO) });
   });
 });

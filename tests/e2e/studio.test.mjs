@@ -50,7 +50,10 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
     fs.copyFileSync(STAND_IN, path.join(dir, 'digital-human/server.py'));
     fs.mkdirSync(path.join(dir, 'results'));
     video = path.join(dir, 'results', '成片 1.mp4');
-    fs.writeFileSync(video, Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff)));
+    // An MP4 file type box first: only files that look like video or audio are served.
+    const body = Buffer.from(Array.from({ length: 70000 }, (_, i) => (i * 7 + (i >> 8)) & 0xff));
+    Buffer.from('000000186674797069736f6d00000200', 'hex').copy(body);
+    fs.writeFileSync(video, body);
     other = path.join(dir, 'results', 'other.mp4');
     fs.writeFileSync(other, 'not a result of this run');
     // The program looks for digital-human/server.py beside its working directory too; a working
@@ -104,6 +107,15 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
       `return [...document.querySelectorAll('.dh-settings button')].some((b) => b.textContent.trim() === '停止引擎')`,
     ), { timeoutMs: 40000, intervalMs: 200 });
     assert.match(app.stderr(), new RegExp(`${path.join(dir, 'digital-human/server.py')} \\(pid=\\d+\\)`));
+    // A free value from the engine reaches the page with its keys in ascending order, at every depth.
+    const configureReply = (responses) =>
+      fetch(`${ENGINE}/__script`, { method: 'POST', body: JSON.stringify({ route: '/cloud/configure', responses }) });
+    await configureReply([{ json: { zeta: 1, success: true, alpha: { y: [2, { d: 1, c: 0 }], b: 3 } } }]);
+    assert.deepEqual(await app.invokeText('dh_configure_cloud_provider', { providerId: 'p', config: { api_key: 'k' } }), {
+      ok: true,
+      text: '{"alpha":{"b":3,"y":[2,{"c":0,"d":1}]},"success":true,"zeta":1}',
+    });
+    await configureReply([]);
     const scripted = await fetch(`${ENGINE}/__script`, {
       method: 'POST',
       body: JSON.stringify({

@@ -5,9 +5,11 @@ export const USER_A = { id: 'user-a', email: 'a@example.test', name: 'A', avatar
 export const USER_B = { id: 'user-b', email: 'b@example.test', name: 'B', avatar: null, role: 'user', plan: 'free' };
 
 // storage: { key: value } replaces the origin's local storage once per tab, before the page's
-// first script (values that are not text are stored as JSON); shell: options of fakeShellScript, or none for a plain browser.
-export async function openApp(browser, site, { storage = {}, shell, clock = false } = {}) {
+// first script (values that are not text are stored as JSON); shell: options of fakeShellScript, or none for a plain browser;
+// prepare(page) runs before the page loads (routes that patch the page's globals must be set by then).
+export async function openApp(browser, site, { storage = {}, shell, clock = false, prepare } = {}) {
   const page = await browser.newPage();
+  await prepare?.(page);
   if (shell) await page.addInitScript(fakeShellScript(shell));
   await page.addInitScript((entries) => {
     if (sessionStorage.getItem('__seeded')) return;

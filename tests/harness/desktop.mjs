@@ -142,6 +142,17 @@ export class Desktop {
     );
   }
 
+  // Like `invoke`, with the result as the page's JSON text of it: key order shows.
+  async invokeText(cmd, args = {}) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__PELKIN_SHELL__.invoke(arguments[0], arguments[1])
+         .then((value) => done({ ok: true, text: JSON.stringify(value) }), (error) => done({ ok: false, error }));`,
+      cmd,
+      args,
+    );
+  }
+
   // Top-level X windows of the program: title, geometry, mapped state.
   xWindows() {
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: this.display } }).toString();

@@ -1,21 +1,28 @@
-// A scriptable stand-in for the web service: HTTP routes and the chat socket, recording what
-// the page sends. Attach it to a site (site.mjs) so it answers on the page's own origin.
+// A scriptable stand-in for the web service: HTTP routes, the chat socket and the Work progress
+// socket, recording what the page sends. Attach it to a site (site.mjs) so it answers on the
+// page's own origin; service-host.mjs carries the build's service host there too.
 import { WebSocketServer } from 'ws';
 
 export const CHAT_SOCKET_PATH = '/api/chat/ws';
+export const WORK_SOCKET_PATH = '/api/work/ws';
 
 export function createWebService() {
   const routes = new Map();
   const requests = [];
   const chats = [];
+  const works = [];
   const wss = new WebSocketServer({ noServer: true });
   // What each new chat socket does; by default it never answers.
   let chatScript = async () => undefined;
+  // What each new Work socket does; by default it stays silent.
+  let workScript = async () => undefined;
 
   const service = {
     requests,
     // One entry per chat socket: { request (the first frame, parsed), socket }.
     chats,
+    // One entry per Work socket: { taskId, socket }, in the order they connected.
+    works,
 
     // route('POST', '/api/chat', (request) => ({ status, json } | { status, body, type }))
     route(method, path, responder) {
@@ -27,12 +34,18 @@ export function createWebService() {
       chatScript = script;
     },
 
+    // script(work) with work = { taskId, send(frame), close(), socket }, started when it connects.
+    onWork(script) {
+      workScript = script;
+    },
+
     async handle(req, res) {
       const path = new URL(req.url, 'http://x').pathname;
       const responder = routes.get(`${req.method} ${path}`);
       if (!responder) return false;
-      let text = '';
-      for await (const chunk of req) text += chunk;
+      const chunks = [];
+      for await (const chunk of req) chunks.push(chunk);
+      const text = Buffer.concat(chunks).toString('utf8');
       let body = text;
       try {
         body = text ? JSON.parse(text) : null;
@@ -53,7 +66,21 @@ export function createWebService() {
     },
 
     upgrade(req, socket, head) {
-      if (new URL(req.url, 'http://x').pathname !== CHAT_SOCKET_PATH) {
+      const url = new URL(req.url, 'http://x');
+      if (url.pathname === WORK_SOCKET_PATH) {
+        wss.handleUpgrade(req, socket, head, (ws) => {
+          const work = {
+            taskId: url.searchParams.get('taskId'),
+            socket: ws,
+            send: (frame) => ws.send(typeof frame === 'string' ? frame : JSON.stringify(frame)),
+            close: () => ws.close(),
+          };
+          works.push(work);
+          Promise.resolve(workScript(work)).catch(() => ws.terminate());
+        });
+        return;
+      }
+      if (url.pathname !== CHAT_SOCKET_PATH) {
         socket.destroy();
         return;
       }

@@ -6,6 +6,8 @@ import './components/chat/chat.css';
 import './components/conversations/conversations.css';
 import './components/digital-human/digital-human.css';
 import './components/ssh/ssh.css';
+import './components/work/work.css';
+import './components/image-gen/image-gen.css';
 import './components/login/login.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';

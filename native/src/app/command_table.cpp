@@ -6,6 +6,7 @@
 #include "lib/typed_command.h"
 #include "login_commands.h"
 #include "ssh/commands.h"
+#include "update/commands.h"
 
 namespace pelkin {
 
@@ -33,7 +34,8 @@ std::vector<Command> join(std::initializer_list<std::vector<Command>> lists) {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table =
-      join({app_commands(), digital_human::engine_commands(), digital_human::job_commands(), ssh::commands()});
+      join({app_commands(), digital_human::engine_commands(), digital_human::job_commands(), ssh::commands(),
+            update::commands()});
   return table;
 }
 

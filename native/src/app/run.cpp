@@ -13,6 +13,7 @@
 #include "setup.h"
 #include "lib/shell/backend.h"
 #include "lib/shutdown.h"
+#include "update/commands.h"
 
 namespace pelkin {
 
@@ -75,6 +76,7 @@ CompiledContext build_context_on_thread() {
   App instance{**shell, runtime, states, events, media, context};
   app = &instance;
   register_window_events(instance);
+  update::finish_restart(instance);
   int status = (*shell)->run([&instance] { setup(instance); });
   run_shutdown_hooks();
   end_process(status);  // before the shell, the context and the App go out of scope

@@ -114,7 +114,10 @@ std::string_view content_type_for(std::string_view key) {
       {".woff2", "font/woff2"},      {".woff", "font/woff"},      {".ttf", "font/ttf"},
       {".wasm", "application/wasm"}, {".txt", "text/plain"},      {".mp4", "video/mp4"},
       {".webm", "video/webm"},       {".mov", "video/quicktime"}, {".wav", "audio/wav"},
-      {".mp3", "audio/mpeg"},
+      {".mp3", "audio/mpeg"},        {".m4v", "video/mp4"},       {".mkv", "video/x-matroska"},
+      {".ogv", "video/ogg"},         {".avi", "video/x-msvideo"}, {".m4a", "audio/mp4"},
+      {".aac", "audio/aac"},         {".ogg", "audio/ogg"},       {".oga", "audio/ogg"},
+      {".opus", "audio/ogg"},        {".flac", "audio/flac"},
   };
   for (const auto& [ext, type] : types)
     if (ends_with(key, ext)) return type;

@@ -1,7 +1,6 @@
 #pragma once
 // Everything the shell needs to open its windows, register its plugins and
 // identify the application, compiled into the program.
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +10,7 @@
 #include "../lib/json.h"
 #include "asset_store.h"
 #include "permission_table.h"
+#include "semver.h"
 
 namespace pelkin {
 
@@ -30,16 +30,6 @@ struct WindowSpec {
   bool maximized = false;
   bool transparent = false;
 };
-
-struct SemVer {
-  std::uint64_t major = 0, minor = 0, patch = 0;
-  std::string pre;  // pre-release, without the "-"
-  bool operator==(const SemVer&) const = default;
-  // Precedence: a pre-release comes before its release; identifiers compare numerically when both are numbers.
-  std::strong_ordering operator<=>(const SemVer& other) const;
-};
-// Strict "MAJOR.MINOR.PATCH[-pre][+build]"; build metadata is dropped.
-Result<SemVer> parse_semver(std::string_view text);
 
 struct PackageIdentity {
   std::string name;

@@ -1,15 +1,18 @@
 #include "child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -33,23 +36,50 @@ int UniqueFd::release() {
   return fd;
 }
 
+namespace {
+constexpr auto kKeeperPatience = std::chrono::seconds(3);
+}
+
+void ChildProcess::reaped(int status) {
+  reaped_ = true;
+  status_ = status;
+}
+
 void ChildProcess::kill_and_reap() {
   if (reaped_ || pid_ <= 0) return;
+  if (keeper_ && ::kill(pid_, SIGTERM) == 0) {
+    const auto until = std::chrono::steady_clock::now() + kKeeperPatience;
+    while (!try_reap() && std::chrono::steady_clock::now() < until) ::usleep(2000);
+    if (reaped_) return;
+  }
   // The group holds the child and whatever it started; the child is its leader.
   ::kill(-pid_, SIGKILL);
   ::kill(pid_, SIGKILL);
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  pid_t r;
+  while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
   reaped_ = true;
+  if (r == pid_) status_ = status;
 }
 
 bool ChildProcess::try_reap() {
   if (reaped_) return true;
   int status = 0;
   pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) reaped_ = true;
+  if (r == pid_) reaped(status);
+  if (r < 0 && errno == ECHILD) reaped_ = true;
   return reaped_;
+}
+
+std::string describe_exit(int status) {
+  if (WIFEXITED(status)) return "退出码 " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char* name = ::sigabbrev_np(sig);
+    return "信号 " + std::to_string(sig) + (name ? std::string("（SIG") + name + "）" : std::string());
+  }
+  return "状态 " + std::to_string(status);
 }
 
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
@@ -76,6 +106,140 @@ void close_descriptors_from(int from, int keep, int max_fd) {
   };
   close_span(static_cast<unsigned>(from), static_cast<unsigned>(keep - 1));
   close_span(static_cast<unsigned>(keep + 1), ~0U);
+}
+
+// What follows runs in a forked child of a threaded process: only
+// async-signal-safe calls, no allocation.
+
+bool parse_pid(const char* text, pid_t& out) {
+  if (!*text) return false;
+  long v = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9' || v > 100000000) return false;
+    v = v * 10 + (*c - '0');
+  }
+  out = static_cast<pid_t>(v);
+  return true;
+}
+
+// The parent of `pid` from /proc/<pid>/stat, or -1.
+pid_t parent_of(pid_t pid) {
+  char path[32] = "/proc/";
+  char digits[16];
+  int n = 0;
+  for (pid_t v = pid; v > 0 && n < 15; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  int at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  for (const char* tail = "/stat"; *tail;) path[at++] = *tail++;
+  path[at] = 0;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buf[256];
+  ssize_t got = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (got <= 0) return -1;
+  buf[got] = 0;
+  // "pid (comm) S ppid ...": the name may hold anything, so the last ")" ends it.
+  char* close_paren = nullptr;
+  for (char* c = buf; *c; ++c)
+    if (*c == ')') close_paren = c;
+  if (!close_paren || close_paren[1] != ' ' || !close_paren[2] || close_paren[3] != ' ') return -1;
+  long v = 0;
+  for (char* c = close_paren + 4; *c >= '0' && *c <= '9'; ++c) v = v * 10 + (*c - '0');
+  return static_cast<pid_t>(v);
+}
+
+// SIGKILL to every process whose parent is this one; true when one was found.
+bool kill_own_children() {
+  int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const pid_t self = ::getpid();
+  bool found = false;
+  alignas(dirent64) char buf[8192];
+  for (;;) {
+    long got = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
+    if (got <= 0) break;
+    for (long off = 0; off < got;) {
+      auto* entry = reinterpret_cast<dirent64*>(buf + off);
+      off += entry->d_reclen;
+      pid_t pid = 0;
+      if (parse_pid(entry->d_name, pid) && parent_of(pid) == self) {
+        ::kill(pid, SIGKILL);
+        found = true;
+      }
+    }
+  }
+  ::close(dir);
+  return found;
+}
+
+// Ends the whole tree: orphans of a killed child come to this subreaper, so
+// killing and reaping its own children round by round reaches every
+// descendant, whatever session or group it moved to. Bounded to ~5 s.
+void end_tree() {
+  for (int round = 0; round < 500; ++round) {
+    kill_own_children();
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(-1, &status, WNOHANG)) > 0) {
+    }
+    if (r < 0 && errno == ECHILD) return;
+    timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The keeper: starts the program as its only child, then waits for its end or
+// for a request to end (SIGTERM, also its parent-death signal), ends whatever
+// the program left, and ends as the program did.
+[[noreturn]] void keep_tree(char* const argv[], char* const envp[], int report_fd) {
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&watched, sig);
+  ::sigprocmask(SIG_BLOCK, &watched, nullptr);
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) _exit(127);
+  const pid_t program = ::fork();
+  if (program < 0) {
+    int err = errno;
+    (void)!::write(report_fd, &err, sizeof err);
+    _exit(127);
+  }
+  if (program == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::execve(argv[0], argv, envp);
+    int err = errno;
+    (void)!::write(report_fd, &err, sizeof err);
+    _exit(127);
+  }
+  ::close(report_fd);
+  int program_status = 0;
+  bool program_ended = false;
+  while (!program_ended) {
+    int sig = ::sigwaitinfo(&watched, nullptr);
+    if (sig < 0) continue;
+    if (sig != SIGCHLD) break;
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(-1, &status, WNOHANG)) > 0) {
+      if (r == program) {
+        program_status = status;
+        program_ended = true;
+      }
+    }
+  }
+  end_tree();
+  if (!program_ended || WIFEXITED(program_status)) _exit(program_ended ? WEXITSTATUS(program_status) : 0);
+  const int sig = WTERMSIG(program_status);
+  ::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::kill(::getpid(), sig);
+  _exit(128 + sig);
 }
 
 }  // namespace
@@ -111,7 +275,8 @@ Result<ChildProcess> spawn_child(const SpawnSpec& spec) {
     ::signal(SIGPIPE, SIG_DFL);
     // Ends the child when the thread that started it goes away (the program's
     // workers live as long as the program).
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) _exit(127);
+    // A keeper is asked to end its tree instead, so that it still can.
+    if (::prctl(PR_SET_PDEATHSIG, spec.keep_tree ? SIGTERM : SIGKILL) != 0 || ::getppid() != parent) _exit(127);
     ::setpgid(0, 0);
     // Move the sources out of 0..2 first, so one dup2 cannot clobber another.
     int moved[3];
@@ -120,6 +285,7 @@ Result<ChildProcess> spawn_child(const SpawnSpec& spec) {
       if (sources[i] >= 0 && (moved[i] < 0 || ::dup2(moved[i], i) < 0)) err = errno;
     if (err == 0) {
       close_descriptors_from(3, report[1], max_fd);
+      if (spec.keep_tree) keep_tree(argv.data(), envp.data(), report[1]);
       ::execve(argv[0], argv.data(), envp.data());
       err = errno;
     }
@@ -133,7 +299,7 @@ Result<ChildProcess> spawn_child(const SpawnSpec& spec) {
   do {
     n = ::read(report_read.get(), &child_error, sizeof child_error);
   } while (n < 0 && errno == EINTR);
-  ChildProcess child(pid);
+  ChildProcess child(pid, spec.keep_tree);
   if (n > 0) {
     child.kill_and_reap();
     return fail(std::strerror(child_error));

@@ -2,7 +2,9 @@
 // Child processes started without a shell: an argument vector, chosen
 // standard streams, every other descriptor of this process closed, a process
 // group of their own, and a parent-death signal so that they never outlive
-// the program. The owner ends the whole group and reaps the child.
+// the program. The owner ends the whole group and reaps the child. A child
+// whose whole tree must stay accountable runs under a keeper process that
+// adopts every orphan of the tree (a child subreaper) and ends them all.
 #include <sys/types.h>
 
 #include <chrono>
@@ -32,22 +34,37 @@ class UniqueFd {
 
 class ChildProcess {
  public:
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
-  ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), reaped_(other.reaped_) { other.reaped_ = true; }
+  explicit ChildProcess(pid_t pid, bool keeper = false) : pid_(pid), keeper_(keeper) {}
+  ChildProcess(ChildProcess&& other) noexcept
+      : pid_(other.pid_), keeper_(other.keeper_), reaped_(other.reaped_), status_(other.status_) {
+    other.reaped_ = true;
+  }
   ChildProcess& operator=(ChildProcess&&) = delete;
   ~ChildProcess() { kill_and_reap(); }
 
+  // The keeper's id for a kept tree: it ends as the program it runs ends,
+  // with the same exit status or signal.
   pid_t pid() const { return pid_; }
-  // SIGKILL to the child's whole process group unless it was reaped, then
-  // waits for it; failures of either are ignored.
+  // Unless it was reaped: a keeper is asked to end its tree first (bounded);
+  // then SIGKILL to the child's whole process group, and a wait for it.
+  // Failures of either are ignored.
   void kill_and_reap();
   // Reaps the child if it has ended; true when it has.
   bool try_reap();
+  // The wait status, once reaped by this handle.
+  std::optional<int> wait_status() const { return status_; }
 
  private:
+  void reaped(int status);
+
   pid_t pid_;
+  bool keeper_;
   bool reaped_ = false;
+  std::optional<int> status_;
 };
+
+// "退出码 N" or "信号 N（SIGNAME）" for a wait status.
+std::string describe_exit(int wait_status);
 
 struct SpawnSpec {
   std::string program;            // absolute path, run as it is (no search)
@@ -56,6 +73,7 @@ struct SpawnSpec {
   int stdin_fd = -1;              // -1: inherited
   int stdout_fd = -1;
   int stderr_fd = -1;
+  bool keep_tree = false;  // run under a keeper that ends every descendant with it
 };
 
 // Starts the child; the error is the system's text for why it could not run.

@@ -113,7 +113,8 @@ Json ScriptStyle::to_json() const { return Json{{"id", id}, {"name", name}}; }
 Outcome list_cloud_providers(EngineService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers");
+  auto reply =
+      request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers", std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return array_json(reply->providers);
 }
@@ -122,7 +123,7 @@ Outcome configure_cloud_provider(EngineService& service, const std::string& prov
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_json(*endpoint, Method::post, "/cloud/configure",
-                            sort_keys(Json{{"provider_id", provider_id}, {"config", config}}));
+                            sort_keys(Json{{"provider_id", provider_id}, {"config", config}}), kQueryTimeout);
   if (!reply) return reply;
   return sort_keys(*reply);
 }
@@ -130,8 +131,8 @@ Outcome configure_cloud_provider(EngineService& service, const std::string& prov
 Outcome list_cloud_models(EngineService& service, const std::string& provider_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<ModelsResponse>(*endpoint, Method::get,
-                                              "/cloud/models?provider_id=" + percent_encode(provider_id));
+  auto reply = request_record<ModelsResponse>(
+      *endpoint, Method::get, "/cloud/models?provider_id=" + percent_encode(provider_id), std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return std::move(reply->models);
 }
@@ -143,7 +144,7 @@ Outcome estimate_cost(EngineService& service, const std::string& provider_id, co
   const std::string path = "/cloud/estimate?provider_id=" + percent_encode(provider_id) +
                            "&model_name=" + percent_encode(model_name) +
                            "&duration_seconds=" + percent_encode(plain_decimal(duration_seconds));
-  auto reply = request_record<CostEstimate>(*endpoint, Method::get, path);
+  auto reply = request_record<CostEstimate>(*endpoint, Method::get, path, std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return reply->to_json();
 }
@@ -151,7 +152,7 @@ Outcome estimate_cost(EngineService& service, const std::string& provider_id, co
 Outcome list_script_styles(EngineService& service) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<StylesResponse>(*endpoint, Method::get, "/script/styles");
+  auto reply = request_record<StylesResponse>(*endpoint, Method::get, "/script/styles", std::nullopt, kQueryTimeout);
   if (!reply) return std::move(reply).take_error();
   return array_json(reply->styles);
 }

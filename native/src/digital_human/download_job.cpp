@@ -89,11 +89,15 @@ void download_model(App& app, EngineService& service, std::string model_type, Re
   auto job = std::make_shared<Job>(
       Job{app, std::move(*endpoint), model_type, std::move(status_path), clock.now() + kDownloadLimit, reply});
   start_polling(std::make_shared<const Polling>(
-      Polling{app.runtime, Polling::Order::pause_then_ask, [job, &clock] { return clock.now() >= job->deadline; },
-              [job] { return job->ask(); },
+      Polling{app.runtime, service.lane(), Polling::Order::pause_then_ask, job->endpoint,
+              [job, &clock] { return clock.now() >= job->deadline; }, [job] { return job->ask(); },
               [job] {
                 emit_download_progress(job->app, job->model_type, 0, "下载超时", "error");
                 job->reply(fail("模型 " + job->model_type + " 下载超时（已等待 7200 秒）"));
+              },
+              [job] {
+                emit_download_progress(job->app, job->model_type, 0, std::string(kEngineGone), "error");
+                job->reply(fail(std::string(kEngineGone)));
               }}));
 }
 

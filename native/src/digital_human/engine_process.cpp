@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -57,21 +58,55 @@ void make_private_dirs(const fs::path& dir) {
   }
 }
 
+std::string_view trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 struct LogHandles {
   UniqueFd out, err;
+  std::optional<fs::path> path;  // the log file, when there is one
+  off_t start = 0;               // where this run's output begins in it
 };
 
 Result<LogHandles> open_log(const EngineSite& site) {
   UniqueFd file;
+  std::optional<fs::path> path;
   if (site.home) {
     fs::path dir = *site.home / ".pelkin" / "logs";
     make_private_dirs(dir);
-    file = UniqueFd(::open((dir / "digital_human.log").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    path = dir / "digital_human.log";
+    file = UniqueFd(::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   }
-  if (!file) file = UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (!file) {
+    path.reset();
+    file = UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  }
   UniqueFd copy(::fcntl(file.get(), F_DUPFD_CLOEXEC, 3));
   if (!copy) return fail(std::string("复制日志文件句柄失败: ") + std::strerror(errno));
-  return LogHandles{std::move(file), std::move(copy)};
+  const off_t start = path ? std::max<off_t>(::lseek(file.get(), 0, SEEK_END), 0) : 0;
+  return LogHandles{std::move(file), std::move(copy), std::move(path), start};
+}
+
+// The last lines this run wrote to the log, at most a few of them.
+std::string log_tail(const LogHandles& log) {
+  constexpr std::size_t kBytes = 2000, kLines = 12;
+  if (!log.path) return {};
+  UniqueFd fd(::open(log.path->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return {};
+  const off_t end = ::lseek(fd.get(), 0, SEEK_END);
+  const off_t from = std::max<off_t>(log.start, end - static_cast<off_t>(kBytes));
+  if (end <= from) return {};
+  std::string text(static_cast<std::size_t>(end - from), '\0');
+  ssize_t n = ::pread(fd.get(), text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::string_view tail = trim(text);
+  std::size_t cut = tail.size();
+  for (std::size_t lines = 0; cut > 0 && lines < kLines; --cut)
+    if (tail[cut - 1] == '\n' && ++lines == kLines) break;
+  return std::string(tail.substr(cut));
 }
 
 // An unsigned 32-bit decimal number, as the whole text ("+" allowed first).
@@ -82,13 +117,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 // PATH entries that are empty or relative would run a program from the
@@ -217,21 +245,20 @@ Outcome start_engine(EngineService& service, const EngineSite& site, const Clock
     if (!log) return std::move(log).take_error();
 
     // A held engine that stopped answering is ended before it is replaced.
-    if (s.child) {
-      s.child->kill_and_reap();
-      s.child.reset();
-    }
+    s.end_engine();
     auto child = spawn_child({interpreter->string(),
                               {script->string(), "--port", std::to_string(s.port)},
                               environment_with({"PYTHONUNBUFFERED=1", "PYTHONIOENCODING=utf-8"}),
                               -1,
                               log->out.get(),
-                              log->err.get()});
+                              log->err.get(),
+                              true});
     if (!child)
       return fail("启动 Python 服务失败（" + interpreter->string() + " " + script->string() + "）: " + child.error());
-    log = LogHandles{};
+    log->out = UniqueFd();
+    log->err = UniqueFd();
     const pid_t pid = child->pid();
-    s.child.emplace(std::move(*child));
+    const std::uint64_t run = s.hold(std::move(*child));
     s.base_url = engine_base_url(s.port);
     diagnostic("Python 服务已启动，等待就绪: " + interpreter->string() + " " + script->string() +
                " (pid=" + std::to_string(pid) + ")");
@@ -241,23 +268,27 @@ Outcome start_engine(EngineService& service, const EngineSite& site, const Clock
       std::this_thread::sleep_for(kReadyPause);
       if (is_port_alive(s.port)) {
         diagnostic("Python 服务已就绪: " + s.base_url);
+        service.watch_engine(pid, run);
         return Json(nullptr);
+      }
+      // An engine that ended will never answer: no reason to wait out the deadline.
+      if (s.child->try_reap()) {
+        const auto status = s.child->wait_status();
+        s.end_engine();
+        const std::string tail = log_tail(*log);
+        return fail("数字人引擎启动失败：Python 服务已退出（" + (status ? describe_exit(*status) : "状态未知") + "）" +
+                    (tail.empty() ? "，日志中没有输出" : "，日志末尾：\n" + tail));
       }
       if (clock.now() >= deadline) break;
     }
-    s.child->kill_and_reap();
-    s.child.reset();
+    s.end_engine();
     return fail("数字人引擎启动超时（30 秒内未就绪），请检查 Python 环境与依赖是否安装完整");
   });
 }
 
 Outcome stop_engine(EngineService& service) {
   return service.locked([](DigitalHumanService& s) -> Outcome {
-    if (s.child) {
-      diagnostic("正在停止 Python 服务 (pid=" + std::to_string(s.child->pid()) + ")");
-      s.child->kill_and_reap();
-      s.child.reset();
-    }
+    s.end_engine("正在停止 Python 服务");
     return Json(nullptr);
   });
 }
@@ -281,7 +312,7 @@ struct HealthResponse {
 Outcome health_check(EngineService& service) {
   auto endpoint = engine_endpoint(service, std::nullopt);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health");
+  auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health", std::nullopt, kHealthTimeout);
   if (!reply) return Json(false);
   return Json(reply->ok ? *reply->ok : reply->status == "ok");
 }

@@ -145,13 +145,17 @@ void generate(App& app, EngineService& service, DigitalHumanRequest request, Rep
 
   const Clock& clock = app.runtime.clock();
   job->deadline = clock.now() + kGenerateLimit;
-  start_polling(std::make_shared<const Polling>(Polling{app.runtime, Polling::Order::pause_then_ask,
-                                                        [job, &clock] { return clock.now() >= job->deadline; },
-                                                        [job] { return job->ask(); },
-                                                        [job] {
-                                                          emit_generate_progress(job->app, 0, "生成超时", "error");
-                                                          job->reply(fail("数字人生成超时（已等待 3600 秒）"));
-                                                        }}));
+  start_polling(std::make_shared<const Polling>(
+      Polling{app.runtime, service.lane(), Polling::Order::pause_then_ask, job->endpoint,
+              [job, &clock] { return clock.now() >= job->deadline; }, [job] { return job->ask(); },
+              [job] {
+                emit_generate_progress(job->app, 0, "生成超时", "error");
+                job->reply(fail("数字人生成超时（已等待 3600 秒）"));
+              },
+              [job] {
+                emit_generate_progress(job->app, 0, std::string(kEngineGone), "error");
+                job->reply(fail(std::string(kEngineGone)));
+              }}));
 }
 
 }  // namespace pelkin::digital_human

@@ -114,33 +114,32 @@ Json PipelineRunRequest::to_json() const {
 Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto run = request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json());
+  auto run =
+      request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout);
   if (!run) return std::move(run).take_error();
-  start_pipeline_poller(app, run->task_id);
+  start_pipeline_poller(app, service, *endpoint, run->task_id);
   return run->to_json();
 }
 
-void start_pipeline_poller(App& app, std::string task_id) {
-  app.runtime.spawn([&app, task_id = std::move(task_id)] {
-    // The engine may have been stopped since the run was submitted; the page
-    // is told, or it would wait for this run for ever.
-    auto endpoint = engine_endpoint(app.states.get<EngineService>(), kNotRunning);
-    if (!endpoint) return emit_pipeline_error(app, task_id, endpoint.error());
-    const Clock& clock = app.runtime.clock();
-    auto poller = std::make_shared<const Poller>(Poller{app, task_id, std::move(*endpoint),
-                                                        "/pipeline/status?task_id=" + percent_encode(task_id),
-                                                        clock.now() + kPipelineLimit});
-    start_polling(std::make_shared<const Polling>(
-        Polling{app.runtime, Polling::Order::ask_then_pause,
-                [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
-                [poller] { emit_pipeline_error(poller->app, poller->task_id, "管线任务超时"); }}));
-  });
+// The poller belongs to the engine run the task was submitted to: once that
+// run is over (the engine exited or was stopped, even if another has started
+// since) the page is told, or it would wait for this task for ever.
+void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoint& endpoint, std::string task_id) {
+  const Clock& clock = app.runtime.clock();
+  auto poller = std::make_shared<const Poller>(Poller{
+      app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id), clock.now() + kPipelineLimit});
+  start_polling(std::make_shared<const Polling>(
+      Polling{app.runtime, service.lane(), Polling::Order::ask_then_pause, endpoint,
+              [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
+              [poller] { emit_pipeline_error(poller->app, poller->task_id, "管线任务超时"); },
+              [poller] { emit_pipeline_error(poller->app, poller->task_id, kEngineGone); }}));
 }
 
 Outcome pipeline_cancel(EngineService& service, const std::string& task_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id));
+  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
+                            std::nullopt, kQueryTimeout);
   if (!reply) return reply;
   return sort_keys(*reply);
 }

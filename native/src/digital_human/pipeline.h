@@ -24,8 +24,9 @@ struct PipelineRunRequest {
 Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request);
 
 // Polls the run's status from a background chain of timers until the engine
-// reports "completed" or "failed", or the deadline passes.
-void start_pipeline_poller(App& app, std::string task_id);
+// reports "completed" or "failed", the deadline passes, or the engine run of
+// `endpoint` is over.
+void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoint& endpoint, std::string task_id);
 
 Outcome pipeline_cancel(EngineService& service, const std::string& task_id);
 

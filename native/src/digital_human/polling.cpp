@@ -6,17 +6,35 @@ namespace {
 constexpr std::chrono::milliseconds kInterval{1000};
 }
 
-void start_polling(std::shared_ptr<const Polling> p) {
-  if (p->deadline_passed()) {
-    p->on_deadline();
-    return;
+namespace {
+
+// The cycle's end checks; true when the job ended there.
+bool ended_before_asking(const Polling& p) {
+  if (p.endpoint.run_ended()) {
+    p.on_engine_gone();
+    return true;
   }
+  if (p.deadline_passed()) {
+    p.on_deadline();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void start_polling(std::shared_ptr<const Polling> p) {
+  if (ended_before_asking(*p)) return;
   if (p->order == Polling::Order::pause_then_ask) {
     p->runtime.after(kInterval, [p] {
-      if (!p->ask()) start_polling(p);
+      p->lane.spawn([p] {
+        if (!ended_before_asking(*p) && !p->ask()) start_polling(p);
+      });
     });
-  } else if (!p->ask()) {
-    p->runtime.after(kInterval, [p] { start_polling(p); });
+  } else {
+    p->lane.spawn([p] {
+      if (!p->ask()) p->runtime.after(kInterval, [p] { start_polling(p); });
+    });
   }
 }
 

@@ -59,7 +59,7 @@ struct ModelList {
 Outcome list_models(EngineService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto list = request_record<ModelList>(*endpoint, Method::get, "/models/list");
+  auto list = request_record<ModelList>(*endpoint, Method::get, "/models/list", std::nullopt, kQueryTimeout);
   if (!list) return std::move(list).take_error();
   return array_json(list->models);
 }
@@ -67,7 +67,7 @@ Outcome list_models(EngineService& service) {
 Outcome system_info(EngineService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
-  auto info = request_record<SystemInfo>(*endpoint, Method::get, "/system/info");
+  auto info = request_record<SystemInfo>(*endpoint, Method::get, "/system/info", std::nullopt, kQueryTimeout);
   if (!info) return std::move(info).take_error();
   return info->to_json();
 }

@@ -15,6 +15,12 @@ namespace pelkin::digital_human {
 
 enum class Method { get, post };
 
+// Bounds of one engine request in place of the client's whole-request 3600 s:
+// a look-up answers within seconds; only the work itself (speech, script
+// optimisation, a generation or download that answers when done) keeps it.
+inline constexpr std::chrono::milliseconds kHealthTimeout{3'000};
+inline constexpr std::chrono::milliseconds kQueryTimeout{30'000};
+
 // Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex digits.
 std::string percent_encode(std::string_view text);
 

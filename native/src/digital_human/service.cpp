@@ -1,5 +1,9 @@
 #include "service.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include "lib/fatal.h"
 #include "lib/shutdown.h"
 
@@ -17,20 +21,68 @@ void diagnostic(std::string_view text) { write_report("[Pelkin][数字人] " + s
 DigitalHumanService::DigitalHumanService(std::uint16_t port, std::shared_ptr<const HttpClient> client)
     : base_url(engine_base_url(port)), client(std::move(client)), port(port) {}
 
-DigitalHumanService::~DigitalHumanService() {
+DigitalHumanService::~DigitalHumanService() { end_engine("服务实例销毁，终止 Python 子进程"); }
+
+std::uint64_t DigitalHumanService::hold(ChildProcess engine) {
+  child.emplace(std::move(engine));
+  held_run->store(++runs_);
+  return runs_;
+}
+
+void DigitalHumanService::end_engine(std::optional<std::string_view> why) {
   std::optional<ChildProcess> held = std::move(child);
   child.reset();
-  if (held) {
-    diagnostic("服务实例销毁，终止 Python 子进程 (pid=" + std::to_string(held->pid()) + ")");
-    held->kill_and_reap();
+  held_run->store(0);
+  if (!held) return;
+  if (why) diagnostic(std::string(*why) + " (pid=" + std::to_string(held->pid()) + ")");
+  held->kill_and_reap();
+}
+
+void DigitalHumanService::forget_ended_engine() {
+  if (child && child->try_reap()) {
+    const auto status = child->wait_status();
+    diagnostic("Python 服务已退出 (pid=" + std::to_string(child->pid()) +
+               (status ? "，" + describe_exit(*status) : std::string()) + ")");
   }
+  end_engine();
+}
+
+EngineService::~EngineService() {
+  {
+    std::lock_guard lock(mutex_);
+    service_.end_engine("服务实例销毁，终止 Python 子进程");
+  }
+  std::lock_guard lock(watchers_mutex_);
+  for (auto& w : watchers_) w.thread.join();
 }
 
 void EngineService::end_engine_at_exit(std::chrono::milliseconds patience) {
   std::unique_lock lock(mutex_, patience);
   if (!lock.owns_lock()) return;
-  if (service_.child) service_.child->kill_and_reap();
-  service_.child.reset();
+  service_.end_engine();
+}
+
+void EngineService::watch_engine(pid_t pid, std::uint64_t run) {
+  std::lock_guard lock(watchers_mutex_);
+  std::erase_if(watchers_, [](Watcher& w) {
+    if (!w.finished->load()) return false;
+    w.thread.join();
+    return true;
+  });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  watchers_.push_back({std::thread([this, pid, run, finished] {
+                         // Waits for the end without reaping, so the holder's handle stays the one that reaps.
+                         siginfo_t info{};
+                         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+                                errno == EINTR) {
+                         }
+                         (void)locked([&](DigitalHumanService& s) -> Status {
+                           if (s.child && s.child->pid() == pid && s.endpoint().run == run) s.forget_ended_engine();
+                           return done();
+                         });
+                         finished->store(true);
+                       }),
+                       finished});
 }
 
 Result<EngineEndpoint> engine_endpoint(EngineService& service, std::optional<std::string_view> not_running) {

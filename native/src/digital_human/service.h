@@ -1,18 +1,22 @@
 #pragma once
 // The engine service state that every engine command shares, the copy of it
 // that a command works with, and the prologue every engine command runs.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "child_process.h"
-#include "http_client.h"
 #include "lib/app.h"
+#include "lib/http_client.h"
 #include "lib/result.h"
+#include "lib/worker_pool.h"
 
 namespace pelkin::digital_human {
 
@@ -20,6 +24,8 @@ inline constexpr std::uint16_t kEnginePort = 7861;
 inline constexpr std::string_view kNotRunning = "数字人引擎服务未运行，请先启动引擎";
 inline constexpr std::string_view kNotRunningShort = "数字人引擎服务未运行";
 inline constexpr std::string_view kPoisoned = "poisoned lock: another task failed inside";
+// A job whose engine run exited or was stopped: it can never finish.
+inline constexpr std::string_view kEngineGone = "数字人引擎已停止，任务已中断";
 
 // "http://127.0.0.1:{port}", without a trailing slash.
 std::string engine_base_url(std::uint16_t port);
@@ -30,10 +36,19 @@ std::shared_ptr<const HttpClient> make_engine_client();
 // Writes "[Pelkin][数字人] {text}" to standard error.
 void diagnostic(std::string_view text);
 
+// The engine run held right now: its number, 0 while none is held. Jobs
+// read it without the lock to learn that the run they started on is over.
+using HeldRun = std::shared_ptr<const std::atomic<std::uint64_t>>;
+
 // What a command copies out under the lock and then uses without it.
 struct EngineEndpoint {
   std::string base_url;
   std::shared_ptr<const HttpClient> client;
+  std::uint64_t run = 0;  // the held engine run at the copy; 0 for none
+  HeldRun held_run = nullptr;
+
+  // The engine run this copy was made under has exited or been stopped.
+  bool run_ended() const { return run != 0 && held_run && held_run->load() != run; }
 };
 
 struct DigitalHumanService {
@@ -43,19 +58,35 @@ struct DigitalHumanService {
   DigitalHumanService(const DigitalHumanService&) = delete;
   DigitalHumanService& operator=(const DigitalHumanService&) = delete;
 
-  EngineEndpoint endpoint() const { return {base_url, client}; }
+  EngineEndpoint endpoint() const { return {base_url, client, held_run->load(), held_run}; }
+
+  // Holds a new engine run and returns its number.
+  std::uint64_t hold(ChildProcess engine);
+  // Ends and reaps the held engine, if any, writing `why` and its id first
+  // when given; nothing is held afterwards.
+  void end_engine(std::optional<std::string_view> why = std::nullopt);
+  // Reaps an engine that ended by itself; nothing is held afterwards.
+  void forget_ended_engine();
 
   std::string base_url;
   std::optional<ChildProcess> child;  // held: the engine counts as running
   std::shared_ptr<const HttpClient> client;
   std::uint16_t port;
+
+ private:
+  std::uint64_t runs_ = 0;
+  std::shared_ptr<std::atomic<std::uint64_t>> held_run = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
+
+// Engine requests in flight at once; more wait their turn in order.
+inline constexpr std::size_t kLaneWorkers = 64;
 
 // The registered state: the service behind its one mutex. A holder that fails
 // while holding it poisons the mutex, and every later holder is refused.
 class EngineService {
  public:
   explicit EngineService(std::uint16_t port = kEnginePort) : service_(port) {}
+  ~EngineService();  // ends a held engine, then waits for the watchers
 
   // Runs `body(service)` under the mutex; its result type must accept an Error.
   template <class F>
@@ -74,10 +105,26 @@ class EngineService {
   // `patience` (the child's parent-death signal ends it then).
   void end_engine_at_exit(std::chrono::milliseconds patience);
 
+  // The engine commands' own workers: their network waits never hold the
+  // shared ones, so the rest of the program answers while the engine hangs.
+  WorkerPool& lane() { return lane_; }
+
+  // Notices at once when the engine run `run` (process `pid`) ends by itself:
+  // it is reaped and no longer held, and its end is written to the log.
+  void watch_engine(pid_t pid, std::uint64_t run);
+
  private:
+  struct Watcher {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
   std::timed_mutex mutex_;  // guards service_ and poisoned_; the only lock of the engine commands
   bool poisoned_ = false;
   DigitalHumanService service_;
+  std::mutex watchers_mutex_;  // guards watchers_
+  std::vector<Watcher> watchers_;
+  WorkerPool lane_{kLaneWorkers};  // last: its tasks use everything above
 };
 
 // The prologue: under the mutex, refuses with `not_running` when no engine is

@@ -21,7 +21,7 @@ bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation
     return true;
   }
   auto call = std::make_shared<Invocation>(std::move(invocation));
-  app.runtime.spawn([&app, found, call, reply] {
+  WorkerPool::Task task = [&app, found, call, reply] {
     bool completed = run_guarded([&] {
       if (found->run == RunOn::task) {
         reply(found->body(app, *call));
@@ -30,7 +30,11 @@ bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation
       }
     });
     if (!completed) reply(fail("命令 " + call->command + " 执行时出错"));
-  });
+  };
+  if (found->lane)
+    found->lane(app).spawn(std::move(task));
+  else
+    app.runtime.spawn(std::move(task));
   return true;
 }
 

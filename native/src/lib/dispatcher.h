@@ -9,6 +9,7 @@
 #include "app.h"
 #include "command_args.h"
 #include "reply.h"
+#include "worker_pool.h"
 
 namespace pelkin {
 
@@ -27,10 +28,18 @@ enum class RunOn {
 struct Command {
   std::string_view name;
   RunOn run;
-  std::function<Outcome(App&, const Invocation&)> body;              // main_thread and task
+  std::function<Outcome(App&, const Invocation&)> body;                 // main_thread and task
   std::function<void(App&, const Invocation&, Reply)> start = nullptr;  // deferred
-  CommandGrant grant = kWindowsGrant;  // who may call it; checked before anything runs
+  CommandGrant grant = kWindowsGrant;                                   // who may call it; checked before anything runs
+  // The workers of a subsystem that waits on the network; the shared ones when null.
+  WorkerPool& (*lane)(App&) = nullptr;
 };
+
+// `command` run on its subsystem's own workers.
+inline Command on_lane(Command command, WorkerPool& (*lane)(App&)) {
+  command.lane = lane;
+  return command;
+}
 
 // The entry named `name` byte for byte, or null.
 const Command* find_command(const std::vector<Command>& table, std::string_view name);

@@ -23,8 +23,10 @@ Json sort_keys(const Json& value) {
 Result<Json> parse_json(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // nlohmann prefixes "[json.exception.parse_error.101] parse error at ..."; keep the reader's part.
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number beyond a double ("2E666"), which the reader
+    // reports as out of range. nlohmann prefixes "[json.exception.parse_error.101]
+    // parse error at ..."; keep the reader's part.
     std::string what = e.what();
     auto pos = what.find("] ");
     return fail(pos == std::string::npos ? what : what.substr(pos + 2));

@@ -1,5 +1,9 @@
 #include "media_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <filesystem>
 
@@ -11,11 +15,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> canonical_file(const std::string& path) {
-  std::error_code ec;
-  fs::path real = fs::canonical(path, ec);
-  if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
-  return real.string();
+constexpr std::size_t kHeadBytes = 16;
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_iso_media_box(std::string_view type) {
+  for (std::string_view box : {"ftyp", "moov", "mdat", "wide", "free", "skip"})
+    if (type == box) return true;
+  return false;
+}
+
+// Reads the first bytes without following a link swapped in after the check
+// and without blocking on a FIFO.
+std::optional<std::string> read_head(const std::string& real) {
+  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string head(kHeadBytes, '\0');
+  ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  head.resize(static_cast<std::size_t>(n));
+  return head;
 }
 
 bool parse_u64(std::string_view text, std::uint64_t& out) {
@@ -26,15 +52,62 @@ bool parse_u64(std::string_view text, std::uint64_t& out) {
 
 }  // namespace
 
+MediaKind media_kind_of_name(std::string_view name) {
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return MediaKind::none;
+  const std::string ext = lower_ascii(name.substr(dot + 1));
+  for (std::string_view v : {"mp4", "m4v", "mov", "webm", "mkv", "ogv", "avi"})
+    if (ext == v) return MediaKind::video;
+  for (std::string_view a : {"mp3", "wav", "m4a", "aac", "ogg", "oga", "opus", "flac"})
+    if (ext == a) return MediaKind::audio;
+  return MediaKind::none;
+}
+
+MediaKind media_kind_of_bytes(std::string_view head) {
+  auto at = [&](std::size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
+  // Containers that hold video or sound alone: the name's kind decides.
+  if (head.size() >= 8 && is_iso_media_box(head.substr(4, 4))) return MediaKind::either;
+  if (head.starts_with("\x1A\x45\xDF\xA3") || head.starts_with("OggS")) return MediaKind::either;
+  if (head.size() >= 12 && head.starts_with("RIFF")) {
+    if (head.substr(8, 4) == "AVI ") return MediaKind::video;
+    if (head.substr(8, 4) == "WAVE") return MediaKind::audio;
+    return MediaKind::none;
+  }
+  if (head.starts_with("fLaC") || head.starts_with("ID3")) return MediaKind::audio;
+  if (at(0) == 0xFF && (at(1) & 0xE0) == 0xE0) return MediaKind::audio;  // an MPEG audio or ADTS frame
+  return MediaKind::none;
+}
+
+bool is_pseudo_file_path(std::string_view real) {
+  for (std::string_view root : {"/proc", "/sys", "/dev"})
+    if (real.starts_with(root) && (real.size() == root.size() || real[root.size()] == '/')) return true;
+  return false;
+}
+
+std::optional<std::string> playable_media_file(const std::string& path) {
+  std::error_code ec;
+  fs::path canonical = fs::canonical(path, ec);
+  if (ec) return std::nullopt;
+  std::string real = canonical.string();
+  if (is_pseudo_file_path(real) || !fs::is_regular_file(canonical, ec)) return std::nullopt;
+  const MediaKind named = media_kind_of_name(real);
+  if (named == MediaKind::none) return std::nullopt;
+  auto head = read_head(real);
+  if (!head) return std::nullopt;
+  const MediaKind found = media_kind_of_bytes(*head);
+  if (found != named && found != MediaKind::either) return std::nullopt;
+  return real;
+}
+
 void MediaFiles::allow(const std::string& path) {
-  if (auto real = canonical_file(path)) {
+  if (auto real = playable_media_file(path)) {
     std::lock_guard lock(mutex_);
     allowed_.insert(*real);
   }
 }
 
 Result<std::string> MediaFiles::resolve(const std::string& path) const {
-  auto real = canonical_file(path);
+  auto real = playable_media_file(path);
   std::lock_guard lock(mutex_);
   if (!real || !allowed_.contains(*real)) return fail("not a result file of this run");
   return *real;

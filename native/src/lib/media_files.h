@@ -12,12 +12,27 @@
 
 namespace pelkin {
 
+enum class MediaKind { none, video, audio, either };
+
+// What a file name's extension says it holds.
+MediaKind media_kind_of_name(std::string_view name);
+// What a file's first bytes say it holds (up to 16 of them are looked at);
+// `either` for a container that may hold video or sound alone.
+MediaKind media_kind_of_bytes(std::string_view head);
+// A canonical path inside the kernel's /proc, /sys or /dev trees.
+bool is_pseudo_file_path(std::string_view real_path);
+
+// The canonical path of `path` when it names a regular video or audio file,
+// by its extension and its first bytes alike, outside /proc, /sys and /dev.
+std::optional<std::string> playable_media_file(const std::string& path);
+
 class MediaFiles {
  public:
-  // Admits a result file; its canonical path is what counts, so a later link
-  // or ".." cannot widen what is served.
+  // Admits a result file that is playable media; its canonical path is what
+  // counts, so a later link or ".." cannot widen what is served.
   void allow(const std::string& path);
-  // The canonical path of an admitted regular file, or why it is refused.
+  // The canonical path of an admitted file that is still playable media, or
+  // why it is refused.
   Result<std::string> resolve(const std::string& path) const;
 
  private:

@@ -1,52 +1,23 @@
 #include "runtime.h"
 
-#include "fatal.h"
-
 namespace pelkin {
 
 namespace {
 constexpr std::size_t kMaxWorkers = 512;
 }
 
-Runtime::Runtime(const Clock& clock) : clock_(clock) {
+Runtime::Runtime(const Clock& clock) : clock_(clock), shared_(kMaxWorkers) {
   timer_thread_ = std::thread([this] { timer_loop(); });
 }
 
+// The shared pool's destructor then runs what is queued and joins its workers.
 Runtime::~Runtime() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  work_ready_.notify_all();
   timers_changed_.notify_all();
   timer_thread_.join();
-  for (auto& w : workers_) w.join();
-}
-
-void Runtime::spawn(Task task) {
-  std::lock_guard lock(mutex_);
-  if (stopping_) return;
-  queue_.push_back(std::move(task));
-  if (idle_ < queue_.size() && workers_.size() < kMaxWorkers) {
-    workers_.emplace_back([this] { worker_loop(); });
-  } else {
-    work_ready_.notify_one();
-  }
-}
-
-void Runtime::worker_loop() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    ++idle_;
-    work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    --idle_;
-    if (queue_.empty()) return;  // stopping
-    Task task = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    run_guarded(task);
-    lock.lock();
-  }
 }
 
 Runtime::TimerId Runtime::after(std::chrono::milliseconds delay, Task task) {
@@ -71,11 +42,6 @@ bool Runtime::cancel(TimerId id) {
 void Runtime::clock_moved() {
   std::lock_guard lock(mutex_);
   timers_changed_.notify_all();
-}
-
-std::size_t Runtime::worker_count() const {
-  std::lock_guard lock(mutex_);
-  return workers_.size();
 }
 
 void Runtime::timer_loop() {

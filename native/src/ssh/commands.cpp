@@ -13,12 +13,12 @@ Outcome list_hosts(SshManager& manager) {
 }
 
 Outcome save_host(SshManager& manager, SshHost host) {
-  manager.save_host(std::move(host));
+  if (auto s = manager.save_host(std::move(host)); !s) return fail(s.error());
   return Json(nullptr);
 }
 
 Outcome delete_host(SshManager& manager, const std::string& host_id) {
-  manager.delete_host(host_id);
+  if (auto s = manager.delete_host(host_id); !s) return fail(s.error());
   return Json(nullptr);
 }
 
@@ -63,16 +63,21 @@ Outcome all_status(SshManager& manager) {
   return list;
 }
 
+namespace {
+// Commands that wait on a server run on the manager's own workers.
+WorkerPool& ssh_lane(App& app) { return app.states.get<SshManager>().lane(); }
+}  // namespace
+
 std::vector<Command> commands() {
   return {
       command("ssh_list_hosts", RunOn::task, &list_hosts),
       command("ssh_save_host", RunOn::task, &save_host, "host"),
       command("ssh_delete_host", RunOn::task, &delete_host, "hostId"),
-      command("ssh_test_connection", RunOn::task, &test_connection, "host"),
-      command("ssh_connect", RunOn::task, &connect, "host"),
+      on_lane(command("ssh_test_connection", RunOn::task, &test_connection, "host"), ssh_lane),
+      on_lane(command("ssh_connect", RunOn::task, &connect, "host"), ssh_lane),
       command("ssh_disconnect", RunOn::task, &disconnect, "hostId"),
-      command("ssh_exec", RunOn::task, &exec, "hostId", "command"),
-      command("ssh_system_info", RunOn::task, &system_info, "hostId"),
+      on_lane(command("ssh_exec", RunOn::task, &exec, "hostId", "command"), ssh_lane),
+      on_lane(command("ssh_system_info", RunOn::task, &system_info, "hostId"), ssh_lane),
       command("ssh_all_status", RunOn::task, &all_status),
   };
 }

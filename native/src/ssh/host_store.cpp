@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "lib/json_decode.h"
@@ -14,6 +15,45 @@ namespace pelkin::ssh {
 namespace {
 
 constexpr std::size_t max_file_size = 64 * 1024 * 1024;
+
+struct FieldBound {
+  const char* key;
+  const char* label;
+  std::size_t max_bytes;
+  const std::string* (*of)(const SshHost&);
+};
+
+const std::string* optional_text(const std::optional<std::string>& v) { return v ? &*v : nullptr; }
+
+// Generous for every real value; with them a record stays near 6 KiB even
+// when every byte needs escaping, far from the read limit.
+const FieldBound field_bounds[] = {
+    {"id", "主机 ID", 256, [](const SshHost& h) { return &h.id; }},
+    {"name", "名称", 256, [](const SshHost& h) { return &h.name; }},
+    {"host", "主机地址", 255, [](const SshHost& h) { return &h.host; }},
+    {"username", "用户名", 256, [](const SshHost& h) { return &h.username; }},
+    {"auth_type", "认证方式", 32, [](const SshHost& h) { return &h.auth_type; }},
+    {"password", "密码", 1024, [](const SshHost& h) { return optional_text(h.password); }},
+    {"private_key_path", "密钥路径", 4096, [](const SshHost& h) { return optional_text(h.private_key_path); }},
+    {"group", "分组", 256, [](const SshHost& h) { return optional_text(h.group); }},
+    {"color", "颜色", 64, [](const SshHost& h) { return optional_text(h.color); }},
+};
+
+// Names left by a write that the program's end interrupted: the file's name,
+// ".tmp-" and six characters of mkstemp.
+bool is_stale_temporary(const std::string& name, const std::string& file_name) {
+  const std::string prefix = file_name + ".tmp-";
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+}
+
+void remove_stale_temporaries(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::string file_name = file.filename().string();
+  for (const auto& entry :
+       std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec))
+    if (is_stale_temporary(entry.path().filename().string(), file_name) && entry.is_regular_file(ec))
+      std::filesystem::remove(entry.path(), ec);
+}
 
 bool is_field(const std::string& key) {
   static const std::set<std::string> fields = {
@@ -54,6 +94,16 @@ Result<Json> parse_without_repeated_fields(const std::string& text) {
 
 }  // namespace
 
+Status check_field_sizes(const SshHost& host) {
+  for (const auto& bound : field_bounds) {
+    const std::string* value = bound.of(host);
+    if (value && value->size() > bound.max_bytes)
+      return fail(std::string(bound.label) + "过长（" + bound.key + " 最多 " + std::to_string(bound.max_bytes) +
+                  " 字节，收到 " + std::to_string(value->size()) + " 字节）");
+  }
+  return done();
+}
+
 Result<std::vector<SshHost>> parse_hosts_file(const std::string& text) {
   if (text.starts_with("\xEF\xBB\xBF")) return fail("byte order mark");
   auto value = parse_without_repeated_fields(text);
@@ -70,6 +120,7 @@ Result<std::vector<SshHost>> parse_hosts_file(const std::string& text) {
 }
 
 HostStore HostStore::load(std::filesystem::path file) {
+  remove_stale_temporaries(file);
   auto text = read_regular_file(file, max_file_size);
   if (!text) {
     std::error_code ec;
@@ -81,30 +132,39 @@ HostStore HostStore::load(std::filesystem::path file) {
   return HostStore(std::move(file), std::move(*hosts), false);
 }
 
-void HostStore::save(SshHost host) {
-  auto it = std::find_if(hosts_.begin(), hosts_.end(), [&](const SshHost& h) { return h.id == host.id; });
-  if (it != hosts_.end())
+Status HostStore::save(SshHost host) {
+  if (auto s = check_field_sizes(host); !s) return s;
+  std::vector<SshHost> hosts = hosts_;
+  auto it = std::find_if(hosts.begin(), hosts.end(), [&](const SshHost& h) { return h.id == host.id; });
+  if (it != hosts.end())
     *it = std::move(host);
   else
-    hosts_.push_back(std::move(host));
-  write();
+    hosts.push_back(std::move(host));
+  return write(std::move(hosts));
 }
 
-void HostStore::remove(const std::string& id) {
-  std::erase_if(hosts_, [&](const SshHost& h) { return h.id == id; });
-  write();
+Status HostStore::remove(const std::string& id) {
+  std::vector<SshHost> hosts = hosts_;
+  std::erase_if(hosts, [&](const SshHost& h) { return h.id == id; });
+  return write(std::move(hosts));
 }
 
-void HostStore::write() {
+Status HostStore::write(std::vector<SshHost> hosts) {
+  auto refused = [&](const std::string& cause) { return fail("无法写入 " + file_.string() + ": " + cause); };
+  std::string text = hosts_file_text(hosts);
+  if (text.size() > max_file_size) return refused("主机列表超过 64 MiB");
   if (unreadable_) {
     auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     auto aside = file_.string() + ".corrupt-" + std::to_string(seconds);
     // Rather no write at all than overwriting hosts that could not be read.
-    if (std::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT) return;
+    if (std::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT)
+      return refused(std::string("无法移开读不出的旧文件: ") + std::strerror(errno));
     unreadable_ = false;
   }
-  (void)write_private_file(file_, hosts_file_text(hosts_));
+  if (auto s = write_private_file(file_, text); !s) return refused(s.error());
+  hosts_ = std::move(hosts);
+  return done();
 }
 
 }  // namespace pelkin::ssh

@@ -60,7 +60,7 @@ class Channel {
 };
 
 std::string wait_failure(Session::Wait w, const std::string& libssh_error) {
-  if (w == Session::Wait::closed) return lost_text;
+  if (w == Session::Wait::closed || w == Session::Wait::lost) return lost_text;
   if (w == Session::Wait::timed_out) return timed_out_text;
   return libssh_error;
 }
@@ -178,6 +178,8 @@ Result<std::string> run_command(Session& session, const std::string& command, co
 
   w = session.wait_until([&](ssh_session) { return collected.ended || collected.cut; }, limits.deadline);
   if (w == Session::Wait::timed_out) return fail(timed_out_text);
+  // What came before a dropped connection is not the command's output.
+  if (w == Session::Wait::lost) return fail("执行命令失败: " + std::string(lost_text));
 
   std::string text(trim_white_space(decode_utf8_lossy(collected.bytes)));
   if (collected.cut) text += "\n" + std::string(output_cut_note);
@@ -188,7 +190,9 @@ Result<std::string> exec_command(SshManager& manager, const std::string& host_id
                                  const ExecLimits& limits) {
   auto session = manager.session(host_id);
   if (!session) return fail(not_connected_text);
-  return run_command(*session, command, limits);
+  auto output = run_command(*session, command, limits);
+  manager.drop_if_lost(host_id, session);
+  return output;
 }
 
 }  // namespace pelkin::ssh

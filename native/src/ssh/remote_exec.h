@@ -19,12 +19,14 @@ struct ExecLimits {
 
 // Standard output and standard error in arrival order, decoded as UTF-8 once
 // the command ended and trimmed of white space at both ends. Ends with the
-// exit status, the channel or the session; a lost session returns what came.
+// exit status, the channel or the session: a session closed here returns what
+// came, a connection lost before the command's end fails.
 Result<std::string> run_command(Session& session, const std::string& command, const ExecLimits& limits);
 
 extern const char* const not_connected_text;
 
-// `run_command` on the session held for the host, looked up afresh.
+// `run_command` on the session held for the host, looked up afresh; a session
+// found lost is dropped from the table.
 Result<std::string> exec_command(SshManager& manager, const std::string& host_id, const std::string& command,
                                  const ExecLimits& limits);
 

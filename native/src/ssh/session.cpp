@@ -45,12 +45,17 @@ Session::~Session() {
 
 bool Session::usable() const { return !closed_ && ssh_is_connected(ssh_); }
 
+bool Session::lost() const {
+  Lock lock(mutex_);
+  return lost_ || (!closed_ && !ssh_is_connected(ssh_));
+}
+
 Session::Wait Session::wait_until(const std::function<bool(ssh_session)>& ready, std::optional<SteadyTime> deadline) {
   Lock lock(mutex_);
   for (;;) {
-    if (closed_) return Wait::closed;
+    if (closed_) return lost_ ? Wait::lost : Wait::closed;
     if (ready(ssh_)) return Wait::ready;  // may be met by what arrived just before the connection ended
-    if (!ssh_is_connected(ssh_)) return Wait::closed;
+    if (!ssh_is_connected(ssh_)) return Wait::lost;
     auto now = std::chrono::steady_clock::now();
     if (deadline && now >= *deadline) return Wait::timed_out;
     process_input(lock, deadline ? std::min(*deadline, now + read_slice) : now + read_slice);
@@ -102,6 +107,7 @@ void Session::keep_alive(int max_missed) {
     return;
   }
   if (missed_ >= max_missed) {
+    lost_ = true;
     lock.unlock();
     close();
     return;

@@ -27,7 +27,7 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  enum class Wait { ready, closed, timed_out };
+  enum class Wait { ready, closed, lost, timed_out };
 
   // Calls `ready` with the lock held (it may make libssh calls) until it
   // returns true, processing arriving packets in between. Ends early when the
@@ -40,6 +40,10 @@ class Session {
 
   // Sends the disconnect message without waiting for the peer and ends every wait.
   void close();
+
+  // The connection ended without a close of ours: the server or the network
+  // dropped it, or it stopped answering keep-alives.
+  bool lost() const;
 
   // Called at every keep-alive interval: a session that heard nothing from the
   // server since the last call sends a keep-alive request; after `max_missed`
@@ -57,6 +61,7 @@ class Session {
   ssh_event event_;
   int wake_fd_;  // close() ends the reader's wait on the socket
   bool closed_ = false;
+  bool lost_ = false;  // ended by the keep-alive check
   bool reading_ = false;
   std::uint64_t rounds_ = 0;  // input rounds processed; waiters watch it change
   int missed_ = 0;

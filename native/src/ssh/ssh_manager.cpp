@@ -183,12 +183,15 @@ void SshManager::keep_alive_loop() {
   std::unique_lock lock(stop_mutex_);
   while (!stop_.wait_for(lock, timeouts_.keep_alive_interval, [&] { return stopping_; })) {
     lock.unlock();
-    std::vector<std::shared_ptr<Session>> open;
+    std::vector<std::pair<std::string, std::shared_ptr<Session>>> open;
     {
       std::lock_guard sessions(sessions_mutex_);
-      for (const auto& [_, session] : sessions_) open.push_back(session);
+      open.assign(sessions_.begin(), sessions_.end());
     }
-    for (const auto& session : open) session->keep_alive(timeouts_.keep_alive_max);
+    for (const auto& [id, session] : open) {
+      session->keep_alive(timeouts_.keep_alive_max);
+      drop_if_lost(id, session);
+    }
     lock.lock();
   }
 }
@@ -198,22 +201,22 @@ std::vector<SshHost> SshManager::list_hosts() {
   return store_.hosts();
 }
 
-void SshManager::save_host(SshHost host) {
+Status SshManager::save_host(SshHost host) {
   std::lock_guard lock(hosts_mutex_);
-  store_.save(std::move(host));
+  return store_.save(std::move(host));
 }
 
-void SshManager::delete_host(const std::string& id) {
+Status SshManager::delete_host(const std::string& id) {
   std::shared_ptr<Session> removed;
   {
     std::lock_guard hosts(hosts_mutex_);
-    {
-      std::lock_guard sessions(sessions_mutex_);
-      removed = take_session(id);
-    }
-    store_.remove(id);
+    // A delete the file does not take changes nothing, its session included.
+    if (auto s = store_.remove(id); !s) return s;
+    std::lock_guard sessions(sessions_mutex_);
+    removed = take_session(id);
   }
   if (removed) removed->close();
+  return done();
 }
 
 std::shared_ptr<Session> SshManager::take_session(const std::string& id) {
@@ -264,11 +267,26 @@ std::shared_ptr<Session> SshManager::session(const std::string& id) {
   return it == sessions_.end() ? nullptr : it->second;
 }
 
+void SshManager::drop_if_lost(const std::string& id, const std::shared_ptr<Session>& session) {
+  if (!session->lost()) return;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    auto it = sessions_.find(id);
+    if (it != sessions_.end() && it->second == session) sessions_.erase(it);
+  }
+  session->close();
+}
+
+// A session whose connection is known to be lost counts as disconnected even
+// before anything has dropped it.
 std::vector<std::pair<std::string, bool>> SshManager::status() {
   std::lock_guard hosts(hosts_mutex_);
   std::lock_guard sessions(sessions_mutex_);
   std::vector<std::pair<std::string, bool>> out;
-  for (const auto& h : store_.hosts()) out.emplace_back(h.id, sessions_.contains(h.id));
+  for (const auto& h : store_.hosts()) {
+    auto it = sessions_.find(h.id);
+    out.emplace_back(h.id, it != sessions_.end() && !it->second->lost());
+  }
   return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "host_store.h"
 #include "known_hosts.h"
+#include "lib/worker_pool.h"
 #include "session.h"
 
 namespace pelkin::ssh {
@@ -44,15 +45,21 @@ class SshManager {
   const SshTimeouts& timeouts() const { return timeouts_; }
 
   std::vector<SshHost> list_hosts();
-  void save_host(SshHost host);
-  void delete_host(const std::string& id);
+  Status save_host(SshHost host);
+  Status delete_host(const std::string& id);
 
   Status connect(const SshHost& host);
   Result<std::string> test_connection(const SshHost& host);
   void disconnect(const std::string& id);
 
   std::shared_ptr<Session> session(const std::string& id);
-  // Each saved host's id in list order, with whether a session is held for it.
+  // Removes and closes `session` if its connection was lost and the table
+  // still holds it under `id`.
+  void drop_if_lost(const std::string& id, const std::shared_ptr<Session>& session);
+
+  // The SSH commands' own workers: a silent server never holds the shared ones.
+  WorkerPool& lane() { return lane_; }
+  // Each saved host's id in list order, with whether a live session is held for it.
   std::vector<std::pair<std::string, bool>> status();
 
  private:
@@ -74,6 +81,7 @@ class SshManager {
   std::condition_variable stop_;
   bool stopping_ = false;
   std::thread keep_alive_thread_;
+  WorkerPool lane_{64};  // last: its tasks use everything above
 };
 
 }  // namespace pelkin::ssh

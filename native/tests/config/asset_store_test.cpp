@@ -81,6 +81,8 @@ TEST(EmbeddedAssets, HoldTheBuiltPageWithScriptHashesOfTheServedBytes) {
   for (const auto& e : store.entries()) {
     EXPECT_FALSE(e.key.ends_with(".map")) << e.key;
     EXPECT_TRUE(store.get(e.key)) << e.key;
+    // Scripts, style sheets, fonts and workers of every chunk the page build splits off get their type.
+    if (e.key != "/_redirects") EXPECT_NE(content_type_for(e.key), "application/octet-stream") << e.key;
     if (e.key.ends_with(".js")) scripts.push_back(sha256_source(*store.get(e.key)));
   }
   for (const char* key : {"/index.html", "/manifest.json", "/_redirects", "/favicon.svg", "/icon-192.png",

@@ -29,26 +29,5 @@ TEST(CompiledContext, WindowsAndIdentity) {
   EXPECT_EQ(ctx.icon.rgba[(512 * 1024 + 512) * 4 + 3], 255);
 }
 
-TEST(SemVer, ParsesAndOrders) {
-  EXPECT_TRUE(parse_semver("0.4.0"));
-  EXPECT_TRUE(parse_semver("1.2.3-beta.1+build5"));
-  for (const char* bad : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.2.x", "1.2.3-"}) EXPECT_FALSE(parse_semver(bad)) << bad;
-  EXPECT_LT(*parse_semver("0.4.0"), *parse_semver("0.4.1"));
-  EXPECT_LT(*parse_semver("0.4.9"), *parse_semver("0.10.0"));
-}
-
-}  // namespace
-}  // namespace pelkin
-
-namespace pelkin {
-namespace {
-
-TEST(SemVer, PreReleasePrecedence) {
-  const char* ascending[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                             "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0"};
-  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i)
-    EXPECT_LT(*parse_semver(ascending[i]), *parse_semver(ascending[i + 1])) << ascending[i];
-}
-
 }  // namespace
 }  // namespace pelkin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "ssh/ssh_manager.h"
 
 namespace pelkin::testing {
 namespace {
@@ -184,6 +185,43 @@ TEST_F(EngineCommands, HeldEngineThatDiedGivesTheTransportText) {
       service->locked([](dh::DigitalHumanService& s) -> Result<std::string> { return s.base_url; }).operator*() +
       "/models/list 失败: "))
       << r.error();
+}
+
+}  // namespace
+}  // namespace pelkin::testing
+
+namespace pelkin::testing {
+namespace {
+
+// An engine that accepts and never answers: every wait on it is bounded, and
+// its calls queue on the engine's own workers, never on the shared ones.
+TEST(EngineLanes, AHungEngineDelaysNothingElseAndCanAlwaysBeStopped) {
+  HeldEngine engine;
+  engine.control.script("/health", Json::parse(R"([{"hang":true}])"));
+  engine.control.script("/models/list", Json::parse(R"([{"hang":true}])"));
+  TempDir data;
+  TestApp t;
+  t.states.manage(engine.service);
+  t.states.manage(std::make_shared<ssh::SshManager>(ssh::HostStore::load(data.path / "ssh_hosts.json")));
+
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(to_text(*call(t, "dh_health_check")), "false");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 6s) << "the health check gives up after a few seconds";
+
+  std::vector<std::future<Outcome>> pending;
+  for (int i = 0; i < 600; ++i) pending.push_back(call_async(t, "dh_list_models", Json::object()));
+  ASSERT_TRUE(eventually([&] { return engine.control.stats()["requests"].get<int>() >= 64; }));
+  EXPECT_EQ(to_text(*call(t, "ssh_list_hosts", Json::object(), 2s)), "[]");
+  EXPECT_EQ(to_text(*call(t, "dh_stop_engine", Json::object(), 5s)), "null");
+
+  // With the engine gone every pending call ends: the ones in flight lose
+  // their connection, the queued ones find no engine.
+  for (auto& f : pending) {
+    ASSERT_EQ(f.wait_for(20s), std::future_status::ready);
+    auto r = f.get();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error() == "数字人引擎服务未运行，请先启动引擎" || r.error().starts_with("请求 ")) << r.error();
+  }
 }
 
 }  // namespace

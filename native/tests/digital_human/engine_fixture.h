@@ -102,7 +102,10 @@ class StandInControl {
   void reset() { (void)dh::request_json(endpoint_, dh::Method::post, "/__reset"); }
   Json requests() { return value("/__requests"); }
   Json stats() { return value("/__stats"); }
-  Json spawn_grandchild() { return *dh::request_json(endpoint_, dh::Method::post, "/__spawn"); }
+  Json spawn_grandchild(bool own_session = false) {
+    return *dh::request_json(endpoint_, dh::Method::post, "/__spawn", Json{{"session", own_session}});
+  }
+  pid_t engine_pid() { return stats()["pid"].get<pid_t>(); }
 
  private:
   Json value(const std::string& path) {

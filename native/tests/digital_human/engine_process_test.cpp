@@ -159,28 +159,54 @@ TEST_F(StartEngine, StartsTheScriptAndStopReapsItsWholeGroup) {
   EXPECT_EQ(held_pid(service), pid);
 
   StandInControl control(port);
+  const pid_t engine = control.engine_pid();
   const pid_t grandchild = control.spawn_grandchild()["pid"].get<pid_t>();
+  const pid_t in_own_session = control.spawn_grandchild(true)["pid"].get<pid_t>();
   ASSERT_TRUE(is_running(grandchild));
+  ASSERT_TRUE(is_running(in_own_session));
   EXPECT_EQ(dh::stop_engine(service)->dump(), "null");
   EXPECT_EQ(held_pid(service), 0);
   EXPECT_EQ(process_state(pid), 0) << "reaped, no zombie";
+  EXPECT_FALSE(is_running(engine));
   EXPECT_TRUE(eventually([&] { return !is_running(grandchild); })) << "the engine's own child ends with it";
+  EXPECT_TRUE(eventually([&] { return !is_running(in_own_session); })) << "also one that left its group and session";
   EXPECT_EQ(dh::health_check(service)->dump(), "false");
   EXPECT_EQ(dh::stop_engine(service)->dump(), "null") << "stopping twice is a no-op";
 }
 
-TEST_F(StartEngine, HeldEngineThatDiedIsReapedWhenReplaced) {
+TEST_F(StartEngine, EngineThatDiesIsNoticedAtOnceWithItsTree) {
   dh::EngineSite site = stand_in_site(dir.path);
   ASSERT_TRUE(dh::start_engine(service, site, clock));
   const pid_t first = held_pid(service);
-  ::kill(-first, SIGKILL);  // the engine's group dies on its own; it is still held
-  ASSERT_TRUE(eventually([&] { return process_state(first) == 'Z'; }));
+  StandInControl control(port);
+  const pid_t orphan = control.spawn_grandchild(true)["pid"].get<pid_t>();
+  ::kill(control.engine_pid(), SIGKILL);
+  ASSERT_TRUE(eventually([&] { return held_pid(service) == 0; }, 3s)) << "no longer held";
+  EXPECT_EQ(process_state(first), 0) << "reaped, no zombie";
+  EXPECT_TRUE(eventually([&] { return !is_running(orphan); })) << "what it left behind is ended";
+  EXPECT_EQ(dh::list_models(service).error(), "数字人引擎服务未运行，请先启动引擎");
   ASSERT_TRUE(dh::start_engine(service, site, clock));
-  const pid_t second = held_pid(service);
-  EXPECT_NE(second, first);
-  EXPECT_EQ(process_state(first), 0) << "no zombie left behind";
-  EXPECT_TRUE(is_running(second));
+  EXPECT_NE(held_pid(service), first);
   ASSERT_TRUE(dh::stop_engine(service));
+}
+
+TEST_F(StartEngine, EngineThatExitsAtOnceFailsWithItsStatusAndLog) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"import sys\nprint('loading models')\nsys.stderr.write('ModuleNotFoundError: torch\\n')\nsys.exit(3)\n",
+       "数字人引擎启动失败：Python 服务已退出（退出码 3），日志末尾：\nloading models\nModuleNotFoundError: torch"},
+      {"import os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n",
+       "数字人引擎启动失败：Python 服务已退出（信号 9（SIGKILL）），日志中没有输出"},
+  };
+  for (const auto& [script, expected] : cases) {
+    dh::EngineSite site = stand_in_site(dir.path);
+    write_file(*site.resource_dir / "digital-human/server.py", script);
+    auto start = std::chrono::steady_clock::now();
+    auto r = dh::start_engine(service, site, clock);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), expected);
+    EXPECT_EQ(held_pid(service), 0);
+  }
 }
 
 TEST_F(StartEngine, EngineStartedBySomebodyElseIsUsedButNotHeld) {

@@ -261,16 +261,37 @@ TEST_F(Jobs, PipelineRequestRecord) {
   EXPECT_EQ(requests().size(), 1u) << "no poller starts";
 }
 
-TEST_F(Jobs, PollerThatFindsNoEngineSaysSo) {
-  auto stopped = std::make_shared<dh::EngineService>(free_port());
-  TestApp other;
-  other.states.manage(stopped);
-  dh::start_pipeline_poller(other.app, "t1");
-  ASSERT_TRUE(eventually([&] { return !other.shell.events().empty(); }));
-  auto events = other.shell.events();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].event, "dh-pipeline-error");
-  EXPECT_EQ(to_text(events[0].payload), R"({"task_id":"t1","error":"数字人引擎服务未运行，请先启动引擎"})");
+// Jobs belong to the engine run they were started on: when it dies they end
+// at once, and they never poll the engine started after it.
+TEST(EngineJobs, KilledEngineEndsEveryJobOfItsRun) {
+  HeldEngine engine;
+  TestApp t;  // real time: the poll interval is a second
+  t.states.manage(engine.service);
+  engine.control.script("/pipeline/status", Json::parse(R"([{"json":{"status":"running","global_progress":5}}])"));
+  engine.control.script("/generate/status", Json::parse(R"([{"json":{"status":"running","progress":0.1}}])"));
+  engine.control.script("/generate", Json::parse(R"([{"json":{"status":"queued","task_id":"g1"}}])"));
+  auto run = call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}});
+  ASSERT_TRUE(run) << run.error();
+  const std::string task = (*run)["task_id"].get<std::string>();
+  auto generation = call_async(t, "dh_generate", kGenerate);
+  ASSERT_TRUE(eventually([&] { return !events_named(t.shell, "dh-pipeline-progress").empty(); }));
+  ASSERT_TRUE(eventually([&] { return !events_named(t.shell, "dh-progress").empty(); })) << "generation submitted";
+
+  ::kill(engine.control.engine_pid(), SIGKILL);
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] { return !events_named(t.shell, "dh-pipeline-error").empty(); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, 3s) << "within a poll interval or two";
+  EXPECT_EQ(to_text(events_named(t.shell, "dh-pipeline-error")[0].payload),
+            R"({"task_id":")" + task + R"(","error":"数字人引擎已停止，任务已中断"})");
+  ASSERT_EQ(generation.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(generation.get().error(), "数字人引擎已停止，任务已中断");
+
+  // A new engine on the same port is never asked about the old run's tasks.
+  ASSERT_TRUE(dh::start_engine(*engine.service, stand_in_site(engine.dir.path), engine.clock));
+  engine.control.reset();
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(to_text(engine.control.requests()), "[]");
+  EXPECT_EQ(events_named(t.shell, "dh-pipeline-error").size(), 1u);
 }
 
 }  // namespace
@@ -283,8 +304,12 @@ namespace {
 TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   std::string dir = ::testing::TempDir();
   std::string done_video = dir + "/done.mp4", failed_video = dir + "/failed.mp4";
-  std::ofstream(done_video) << "v";
-  std::ofstream(failed_video) << "v";
+  const std::string mp4_head(
+      "\0\0\0\x18"
+      "ftypisom\0\0\x02\0",
+      16);
+  std::ofstream(done_video) << mp4_head;
+  std::ofstream(failed_video) << mp4_head;
   Json replies = Json::array({Json{{"json", {{"status", "failed"}, {"result", {{"video_path", failed_video}}}}}}});
   held_->control.script("/pipeline/status", replies);
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
@@ -296,6 +321,18 @@ TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
   ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == 2; }));
   EXPECT_TRUE(t.media.resolve(done_video));
+
+  // Whatever else the engine reports as its video is never served.
+  std::string text_video = dir + "/notes.mp4";
+  std::ofstream(text_video) << "root:x:0:0:root:/root:/bin/bash";
+  for (const std::string& reported : {std::string("/proc/self/environ"), std::string("/etc/shadow"), text_video}) {
+    replies[0]["json"] = {{"status", "completed"}, {"result", {{"video_path", reported}}}};
+    held_->control.script("/pipeline/status", replies);
+    const auto before = events_named(t.shell, "dh-pipeline-done").size();
+    ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
+    ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == before + 1; }));
+    EXPECT_FALSE(t.media.resolve(reported)) << reported;
+  }
 }
 
 }  // namespace

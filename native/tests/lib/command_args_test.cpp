@@ -74,3 +74,23 @@ TEST(RecordArgument, FirstFailingKeyIsNamed) {
 
 }  // namespace
 }  // namespace pelkin
+
+namespace pelkin {
+namespace {
+
+// What the page's message can hold is refused with the reader's text, never thrown.
+TEST(ParseJson, RefusesTextItCannotRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2E666", "number overflow parsing '2E666'"},
+      {"{\"k\": -1e400}", "number overflow parsing '-1e400'"},
+      {"{\"k\":", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+  };
+  for (const auto& [text, error] : cases) {
+    auto r = parse_json(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_NE(r.error().find(error), std::string::npos) << r.error();
+  }
+}
+
+}  // namespace
+}  // namespace pelkin

@@ -9,11 +9,14 @@ namespace pelkin {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string mp4_head("\0\0\0\x18" "ftypisom\0\0\x02\0", 16);
 
 TEST(MediaFiles, ServesOnlyAdmittedResultsByTheirCanonicalPath) {
   fs::path dir = fs::temp_directory_path() / ("media-test-" + std::to_string(::getpid()));
   fs::create_directories(dir / "out");
-  std::ofstream(dir / "out/video.mp4") << "v";
+  std::ofstream(dir / "out/video.mp4") << mp4_head;
   std::ofstream(dir / "secret.txt") << "s";
   fs::create_symlink(dir / "secret.txt", dir / "out/link.mp4");
   MediaFiles media;
@@ -29,6 +32,58 @@ TEST(MediaFiles, ServesOnlyAdmittedResultsByTheirCanonicalPath) {
   // A link made later to an admitted file still names only that file.
   fs::create_symlink(dir / "out/video.mp4", dir / "alias.mp4");
   EXPECT_EQ(*media.resolve((dir / "alias.mp4").string()), (dir / "out/video.mp4").string());
+  // An admitted file that stops being media is no longer served.
+  std::ofstream(dir / "out/video.mp4") << "root:x:0:0";
+  EXPECT_FALSE(media.resolve((dir / "out/video.mp4").string()));
+  fs::remove_all(dir);
+}
+
+TEST(MediaFiles, AdmitsOnlyRegularVideoAndAudioFilesOutsideTheKernelsTrees) {
+  fs::path dir = fs::temp_directory_path() / ("media-kinds-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::string head;
+    bool playable;
+  } cases[] = {
+      {"a.mp4", mp4_head, true},
+      {"a.MOV", "\0\0\0\x08wide"s, true},
+      {"a.m4a", "\0\0\0\x20" "ftypM4A \0\0\0\0"s, true},
+      {"a.webm", "\x1A\x45\xDF\xA3rest"s, true},
+      {"a.ogg", "OggS\0rest"s, true},
+      {"a.wav", "RIFF\x24\0\0\0WAVEfmt "s, true},
+      {"a.avi", "RIFF\x24\0\0\0AVI LIST"s, true},
+      {"a.mp3", "ID3\x04\0\0\0\0"s, true},
+      {"b.mp3", "\xFF\xFB\x90\x64"s, true},
+      {"a.flac", "fLaC\0\0\0\x22"s, true},
+      {"a.wav", "RIFF\x24\0\0\0AVI LIST"s, false},  // video bytes under an audio name
+      {"a.avi", "ID3\x04\0\0\0\0"s, false},
+      {"a.mp4", ""s, false},
+      {"a.mp4", "#!/bin/sh\nrm -rf /"s, false},
+      {"shadow", "root:$y$j9T$:19000:0:99999:7:::"s, false},
+      {"a.txt", mp4_head, false},
+      {"a.mp4.txt", mp4_head, false},
+  };
+  for (const auto& c : cases) {
+    fs::path file = dir / c.name;
+    std::ofstream(file, std::ios::binary) << c.head;
+    EXPECT_EQ(playable_media_file(file.string()).has_value(), c.playable) << c.name << " " << c.head;
+    fs::remove(file);
+  }
+
+  // The kernel's trees are refused by their real path, whatever a link is named.
+  fs::create_symlink("/proc/self/environ", dir / "env.mp4");
+  fs::create_symlink("/dev/zero", dir / "zero.mp4");
+  MediaFiles media;
+  for (fs::path p : {fs::path("/proc/self/environ"), fs::path("/etc/shadow"), fs::path("/dev/null"),
+                     dir / "env.mp4", dir / "zero.mp4", fs::path("/sys/kernel/notes")}) {
+    media.allow(p.string());
+    EXPECT_FALSE(media.resolve(p.string())) << p;
+  }
+  EXPECT_TRUE(is_pseudo_file_path("/proc"));
+  EXPECT_TRUE(is_pseudo_file_path("/dev/shm/a.mp4"));
+  EXPECT_FALSE(is_pseudo_file_path("/devices/a.mp4"));
+  EXPECT_FALSE(is_pseudo_file_path("/home/proc/a.mp4"));
   fs::remove_all(dir);
 }
 

@@ -1,12 +1,14 @@
 #include "lib/runtime.h"
 
-#include "lib/reply.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <vector>
 
+#include "lib/reply.h"
+#include "lib/worker_pool.h"
 #include "support/fake_shell.h"
 
 namespace pelkin {
@@ -24,6 +26,37 @@ TEST(Runtime, QuickTaskIsNotDelayedBySlowOnes) {
   runtime.spawn([&] { quick.set_value(); });
   EXPECT_EQ(quick.get_future().wait_for(5s), std::future_status::ready);
   release.set_value();
+}
+
+TEST(WorkerPool, BeyondItsBoundTasksWaitInOrder) {
+  WorkerPool pool(2);
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::mutex mutex;
+  std::vector<int> order;
+  for (int i = 0; i < 2; ++i) pool.spawn([gate] { gate.wait(); });
+  for (int i = 0; i < 5; ++i)
+    pool.spawn([&, i] {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+    });
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(pool.worker_count(), 2u);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(order.empty()) << "both workers are held";
+  }
+  release.set_value();
+  for (int waited = 0; waited < 500; ++waited) {
+    {
+      std::lock_guard lock(mutex);
+      if (order.size() == 5) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_LE(order[0], 1);  // two workers take the queue from its front
 }
 
 TEST(Runtime, TimersFollowTheClockAndCanBeCancelled) {

@@ -120,7 +120,7 @@ TEST(SshConnect, SilentListenerTimesOut) {
 TEST(SshConnect, SessionTableAndDisconnectMessage) {
   TestSshd sshd;
   TestManager m;
-  m.manager.save_host(sshd.password_host("a"));
+  ASSERT_TRUE(m.manager.save_host(sshd.password_host("a")));
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host("a"))), "\"连接成功\"");
   EXPECT_EQ(answer(exec(m.manager, "a", "echo still here")), "\"still here\"");  // testing left it alone

@@ -1,9 +1,13 @@
 #include "ssh/host_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
+#include <set>
 
 #include "app/command_table.h"
 #include "app/setup.h"
@@ -100,17 +104,17 @@ TEST(SshHostStore, SavesReplacesDeletesAndWritesAPrivateFile) {
   EXPECT_TRUE(store.hosts().empty());
   EXPECT_FALSE(std::filesystem::exists(file));
 
-  store.save(host("a", "first"));
+  ASSERT_TRUE(store.save(host("a", "first")));
   EXPECT_EQ(read_text(file), hosts_file_text({host("a", "first")}));
   EXPECT_EQ(mode_of(file), 0600u);
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
 
-  store.save(host("b", "second"));
-  store.save(host("a", "renamed"));
+  ASSERT_TRUE(store.save(host("b", "second")));
+  ASSERT_TRUE(store.save(host("a", "renamed")));
   EXPECT_EQ(names(store), (std::vector<std::string>{"a:renamed", "b:second"}));
-  store.remove("nobody");
-  store.remove("a");
-  store.remove("b");
+  ASSERT_TRUE(store.remove("nobody"));
+  ASSERT_TRUE(store.remove("a"));
+  ASSERT_TRUE(store.remove("b"));
   EXPECT_EQ(read_text(file), "[]");
   for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename(), "ssh_hosts.json");  // no temporary file left behind
@@ -125,9 +129,9 @@ TEST(SshHostStore, LoadsDuplicateIdsAndDropsPasswords) {
   auto store = HostStore::load(file);
   ASSERT_EQ(names(store), (std::vector<std::string>{"a:one", "a:two"}));
   EXPECT_FALSE(store.hosts()[0].password);
-  store.save(host("a", "three"));
+  ASSERT_TRUE(store.save(host("a", "three")));
   EXPECT_EQ(names(store), (std::vector<std::string>{"a:three", "a:two"}));
-  store.remove("a");
+  ASSERT_TRUE(store.remove("a"));
   EXPECT_TRUE(store.hosts().empty());
 }
 
@@ -143,7 +147,7 @@ TEST(SshHostStore, AnUnreadableFileIsMovedAsideBeforeTheFirstWrite) {
     auto store = HostStore::load(file);
     EXPECT_TRUE(store.hosts().empty()) << text;
     EXPECT_EQ(read_text(file), text);  // loading never touches the file
-    store.save(host("c", "new"));
+    ASSERT_TRUE(store.save(host("c", "new")));
     std::vector<std::filesystem::path> aside;
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
       if (entry.path().filename().string().starts_with("ssh_hosts.json.corrupt-")) aside.push_back(entry.path());
@@ -153,12 +157,122 @@ TEST(SshHostStore, AnUnreadableFileIsMovedAsideBeforeTheFirstWrite) {
   }
 }
 
+TEST(SshHostStore, RefusesOversizedFieldsAndKeepsTheList) {
+  TempDir tmp;
+  auto file = tmp.path() / "ssh_hosts.json";
+  auto store = HostStore::load(file);
+  ASSERT_TRUE(store.save(host("a", "one")));
+  const std::string before = read_text(file);
+  struct Case {
+    void (*grow)(SshHost&, std::size_t);
+    std::size_t limit;
+    const char* text;
+  } cases[] = {
+      {[](SshHost& h, std::size_t n) { h.id = std::string(n, 'i'); }, 256, "主机 ID过长（id 最多 256 字节"},
+      {[](SshHost& h, std::size_t n) { h.name = std::string(n, 'n'); }, 256, "名称过长（name 最多 256 字节"},
+      {[](SshHost& h, std::size_t n) { h.host = std::string(n, 'h'); }, 255, "主机地址过长（host 最多 255 字节"},
+      {[](SshHost& h, std::size_t n) { h.username = std::string(n, 'u'); }, 256, "用户名过长"},
+      {[](SshHost& h, std::size_t n) { h.auth_type = std::string(n, 'k'); }, 32, "认证方式过长"},
+      {[](SshHost& h, std::size_t n) { h.password = std::string(n, 'p'); }, 1024, "密码过长"},
+      {[](SshHost& h, std::size_t n) { h.private_key_path = std::string(n, '/'); }, 4096, "密钥路径过长"},
+      {[](SshHost& h, std::size_t n) { h.group = std::string(n, 'g'); }, 256, "分组过长"},
+      {[](SshHost& h, std::size_t n) { h.color = std::string(n, '#'); }, 64, "颜色过长（color 最多 64 字节"},
+  };
+  for (const auto& c : cases) {
+    SshHost at_limit = host("b", "two"), over = host("b", "two");
+    c.grow(at_limit, c.limit);
+    c.grow(over, c.limit + 1);
+    EXPECT_TRUE(check_field_sizes(at_limit)) << c.text;
+    auto refused = store.save(over);
+    ASSERT_FALSE(refused) << c.text;
+    EXPECT_TRUE(refused.error().starts_with(c.text)) << refused.error();
+    EXPECT_EQ(names(store), (std::vector<std::string>{"a:one"}));
+  }
+  EXPECT_EQ(read_text(file), before);
+}
+
+TEST(SshHostStore, RemovesTemporariesThatAnInterruptedWriteLeft) {
+  TempDir tmp;
+  auto file = tmp.path() / "ssh_hosts.json";
+  std::ofstream(file) << hosts_file_text({host("a", "one")});
+  for (const char* name : {"ssh_hosts.json.tmp-AbC123", "ssh_hosts.json.tmp-zzzzzz", "ssh_hosts.json.tmp-long-name",
+                           "ssh_hosts.json.corrupt-17", "other.tmp-AbC123"})
+    std::ofstream(tmp.path() / name) << "x";
+  auto store = HostStore::load(file);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"ssh_hosts.json", "ssh_hosts.json.tmp-long-name", "ssh_hosts.json.corrupt-17",
+                                         "other.tmp-AbC123"}));
+  EXPECT_EQ(names(store), (std::vector<std::string>{"a:one"}));
+}
+
 // Calls a command through the dispatcher and waits for its answer.
 std::string call(pelkin::testing::TestApp& t, const std::string& name, Json args) {
   std::promise<Outcome> done;
   Reply reply([&](Outcome o) { done.set_value(std::move(o)); });
   if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply)) return "<not found>";
   return answer(done.get_future().get());
+}
+
+// A small tmpfs of its own, so a full disk and a read-only folder can be made
+// (as root, permission bits do not stop writes).
+class SmallTmpfs {
+ public:
+  SmallTmpfs() {
+    mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    if (!mounted_) why_ = std::strerror(errno);
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
+  bool make_read_only() {
+    return ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+  }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST(SshHostCommands, AWriteThatFailsIsRefusedAndTheListStaysAsOnDisk) {
+  SmallTmpfs fs;
+  if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.why() << "); needs root";
+  auto file = fs.path() / "ssh_hosts.json";
+  pelkin::testing::TestApp t;
+  t.app.states.manage(std::make_shared<SshManager>(HostStore::load(file)));
+  auto saved = [&] { return call(t, "ssh_list_hosts", Json::object()); };
+  auto on_disk = [&] {
+    auto hosts = parse_hosts_file(read_text(file));
+    Json list = Json::array();
+    for (const auto& h : *hosts) list.push_back(h.to_json());
+    return to_text(list);
+  };
+
+  // Full: each write needs room for the new file beside the old one.
+  std::string refused;
+  for (int i = 0; i < 40 && refused.empty(); ++i) {
+    auto h = host("h" + std::to_string(i), std::string(250, 'n'));
+    h.private_key_path = std::string(4000, 'k');
+    std::string a = call(t, "ssh_save_host", Json{{"host", h.to_json()}});
+    if (a != "null") refused = a;
+  }
+  EXPECT_EQ(refused, "无法写入 " + file.string() + ": No space left on device");
+  EXPECT_EQ(saved(), on_disk());
+  for (const auto& entry : std::filesystem::directory_iterator(fs.path()))
+    EXPECT_EQ(entry.path().filename(), "ssh_hosts.json");  // the failed write's temporary is gone
+
+  // Read-only: neither a save nor a delete changes the list.
+  const std::string before = read_text(file);
+  ASSERT_TRUE(fs.make_read_only()) << std::strerror(errno);
+  const std::string read_only = "无法写入 " + file.string() + ": Read-only file system";
+  EXPECT_EQ(call(t, "ssh_save_host", Json{{"host", host("new", "n").to_json()}}), read_only);
+  EXPECT_EQ(call(t, "ssh_delete_host", Json{{"hostId", "h0"}}), read_only);
+  EXPECT_EQ(saved(), on_disk());
+  EXPECT_EQ(read_text(file), before);
 }
 
 TEST(SshHostCommands, ThroughTheDispatcher) {

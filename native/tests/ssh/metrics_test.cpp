@@ -102,13 +102,15 @@ TEST(SshSystemInfo, NotConnectedFailsAndADroppedConnectionGivesDefaults) {
   EXPECT_EQ(system_info(m.manager, "none").error(), "未连接到该主机");
   TestSshd sshd;
   auto h = sshd.key_host("pkt_metrics", "id_ed25519", "a");
-  m.manager.save_host(h);
+  ASSERT_TRUE(m.manager.save_host(h));
   ASSERT_EQ(to_text(*connect(m.manager, h)), "null");
   sshd.signal_connections(SIGKILL);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(to_text(*system_info(m.manager, "a")), default_record);
+  // The round found the connection lost: the host is offline from then on.
   EXPECT_EQ(to_text(*all_status(m.manager)),
-            R"([{"id":"a","connected":true,"last_seen":null,"last_error":null,"system_info":null}])");
+            R"([{"id":"a","connected":false,"last_seen":null,"last_error":null,"system_info":null}])");
+  EXPECT_EQ(system_info(m.manager, "a").error(), "未连接到该主机");
 }
 
 }  // namespace

@@ -104,11 +104,28 @@ TEST(SshKeepAlive, ASilentServerEndsTheSessionAndItsWaits) {
   bool ended = long_one.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   sshd.signal_connections(SIGCONT);
   ASSERT_TRUE(ended);
-  EXPECT_EQ(long_one.get(), "up");
-  // The dead session stays in the table; its commands fail, metrics give defaults.
-  EXPECT_EQ(to_text(*all_status(m.manager)), "[]");
-  EXPECT_TRUE(answer(exec(m.manager, "a", "true")).starts_with("error: 打开通道失败: "));
-  EXPECT_EQ((*system_info(m.manager, "a"))["cpu_cores"], 1);
+  EXPECT_EQ(long_one.get(), "error: 执行命令失败: 连接已断开");
+  // The dead session is dropped from the table.
+  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "error: 未连接到该主机");
+  EXPECT_EQ(system_info(m.manager, "a").error(), "未连接到该主机");
+}
+
+TEST_F(SshExec, AConnectionLostMidCommandFailsAndDropsTheSession) {
+  ASSERT_TRUE(m.manager.save_host(sshd.password_host("a")));
+  const std::string status = R"([{"id":"a","connected":%s,"last_seen":null,"last_error":null,"system_info":null}])";
+  auto with = [&](const char* connected) {
+    std::string s = status;
+    return s.replace(s.find("%s"), 2, connected);
+  };
+  EXPECT_EQ(to_text(*all_status(m.manager)), with("true"));
+  auto long_one = std::async(std::launch::async, [&] { return run("echo partial; sleep 30"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  sshd.signal_connections(SIGKILL);  // the server's session process dies mid-command
+  ASSERT_EQ(long_one.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(long_one.get(), "error: 执行命令失败: 连接已断开") << "not a success with the partial output";
+  EXPECT_EQ(to_text(*all_status(m.manager)), with("false"));
+  EXPECT_EQ(run("true"), "error: 未连接到该主机");
+  EXPECT_EQ(system_info(m.manager, "a").error(), "未连接到该主机");
 }
 
 }  // namespace

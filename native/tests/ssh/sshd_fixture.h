@@ -120,7 +120,7 @@ class TestSshd {
 
  private:
   void try_start(std::uint16_t port, const std::string& host_key) {
-    std::string command = "SSHD_OWNER_PID=" + std::to_string(::getpid()) + " timeout 20 " +
+    std::string command = "SSHD_OWNER_PID=" + std::to_string(::getpid()) + " timeout 60 " +
                           (fixtures_dir() / "start_sshd.sh").string() + " " + dir().string() + " " +
                           std::to_string(port) + " " + host_key + " 2>&1";
     FILE* out = ::popen(command.c_str(), "r");

@@ -7,24 +7,13 @@
 
 #include "ssh/commands.h"
 #include "ssh/manager_fixture.h"
+#include "support/bench_figures.h"
 
 using namespace pelkin;
 using namespace pelkin::ssh;
+using pelkin::bench::ms_since;
+using pelkin::bench::print_figures;
 using Stopwatch = std::chrono::steady_clock;
-
-namespace {
-
-double ms_since(Stopwatch::time_point start) {
-  return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
-}
-
-void print_figures(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-44s min %8.1f ms  median %8.1f ms  max %8.1f ms  (%zu runs)\n", what, ms.front(), ms[ms.size() / 2],
-              ms.back(), ms.size());
-}
-
-}  // namespace
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -1,6 +1,7 @@
 // The chat view: model picker, messages, and the input with attachments, slash commands, voice
 // input and screen capture. The page shell owns the conversation and does the sending.
-import { useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { usePressOutside } from '../../lib/use-press-outside';
 import { CollapseIcon, MicIcon, PaperclipIcon, PlusIcon, ScreenshotIcon, SendIcon } from '../icons/Icons';
 import { AttachmentStrip } from './AttachmentStrip';
 import { uploadFile, withImageMarks, type Attachment } from './attachments';
@@ -112,14 +113,8 @@ export function ChatPanel({
 
   useLayoutEffect(() => fitHeight(box.current), [input]);
 
-  useEffect(() => {
-    if (!slashOpen) return undefined;
-    const close = (event: MouseEvent) => {
-      if (!slashArea.current?.contains(event.target as Node)) setSlashOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [slashOpen]);
+  const closeSlash = useCallback(() => setSlashOpen(false), []);
+  usePressOutside(slashArea, slashOpen, closeSlash);
 
   const changeInput = (text: string) => {
     setInput(text);

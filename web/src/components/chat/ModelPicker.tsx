@@ -1,5 +1,6 @@
 // The header's model picker: the selected model's name and brand, and a menu of the list.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { usePressOutside } from '../../lib/use-press-outside';
 import { ChevronDownIcon } from '../icons/Icons';
 import type { ModelInfo } from './models';
 
@@ -15,14 +16,8 @@ export function ModelPicker({ models, loading, selected, onPick }: ModelPickerPr
   const root = useRef<HTMLDivElement>(null);
   const current = models.find((m) => m.id === selected);
 
-  useEffect(() => {
-    if (!open) return undefined;
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', close);
-    return () => document.removeEventListener('mousedown', close);
-  }, [open]);
+  const close = useCallback(() => setOpen(false), []);
+  usePressOutside(root, open, close);
 
   return (
     <div className="model-dropdown" ref={root}>

@@ -1,15 +1,34 @@
 // The page's views, in the navigation rail's order: adding a view is one row here.
-import type { ComponentType } from 'react';
+import { lazy, Suspense, type ComponentType } from 'react';
 import { ChatView } from '../chat/ChatView';
 import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
 import { EmptyPanel } from '../empty-panel/EmptyPanel';
+import ImageGenPanel from '../image-gen/ImageGenPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
 import SSHPanel from '../ssh/SSHPanel';
+import WorkPanel from '../work/WorkPanel';
 
 // What the page shell hands every view.
 export interface ViewProps {
   // The model chosen in the chat view.
   model: string;
+}
+
+// The code view brings the editor runtime: its chunk loads when the view first opens.
+const CodeEditor = lazy(() => import('../code/CodeEditor'));
+
+function CodeView() {
+  return (
+    <Suspense
+      fallback={
+        <div className="app-loading">
+          <div className="app-loading__spinner" />
+        </div>
+      }
+    >
+      <CodeEditor />
+    </Suspense>
+  );
 }
 
 export interface ViewRow {
@@ -23,13 +42,16 @@ export interface ViewRow {
   modifier: boolean;
 }
 
+// The image view takes no properties from the shell.
+const ImageView = () => <ImageGenPanel />;
+
 export const VIEWS = [
   { key: 'chat', label: '对话', icon: AiIcon, component: ChatView, modifier: true },
   {
     key: 'work',
     label: 'Work',
     icon: WorkIcon,
-    component: EmptyPanel,
+    component: WorkPanel,
     header: { title: 'Work 模式', subtitle: '主模型编排 · 子模型并行执行' },
     modifier: false,
   },
@@ -37,12 +59,12 @@ export const VIEWS = [
     key: 'image',
     label: '图片生成',
     icon: ImageIcon,
-    component: EmptyPanel,
+    component: ImageView,
     header: { title: 'AI 图片生成', subtitle: '文生图 · 图生图 · 风格迁移' },
     modifier: false,
   },
   { key: 'canvas', label: '自由画布', icon: CanvasIcon, component: EmptyPanel, modifier: true },
-  { key: 'code', label: '代码', icon: CodeIcon, component: EmptyPanel, modifier: true },
+  { key: 'code', label: '代码', icon: CodeIcon, component: CodeView, modifier: true },
   { key: 'ssh', label: 'SSH', icon: ServerIcon, component: SSHPanel, modifier: true },
   { key: 'digital-human', label: '数字人', icon: VideoIcon, component: DigitalHumanPanel, modifier: true },
 ] as const satisfies readonly ViewRow[];

@@ -9,7 +9,61 @@ namespace {
 // The values are placed as JSON literals; everything else is fixed text.
 const char* kScript = R"JS((() => {
   const config = __CONFIG__;
-  const key = config.key;
+  const head = '{"key":' + JSON.stringify(config.key) + ',"cmd":';
+
+  // Arguments go as JSON text; what JSON cannot carry is refused here, with
+  // the path of the offending value, rather than lost or left unanswered.
+  class Refusal {
+    constructor(path, what) {
+      this.message = 'invalid invoke arguments: ' + path.join('.') + ' ' + what;
+    }
+  }
+  const maxDepth = 512;
+  const encode = (value, path, inside) => {
+    switch (typeof value) {
+      case 'string':
+        if (!value.isWellFormed()) throw new Refusal(path, 'holds a lone surrogate');
+        return JSON.stringify(value);
+      case 'boolean':
+        return value ? 'true' : 'false';
+      case 'number':
+        if (!Number.isFinite(value)) throw new Refusal(path, 'is not a finite number');
+        return JSON.stringify(value);
+      case 'object':
+        break;
+      default:
+        throw new Refusal(path, 'is a ' + typeof value);
+    }
+    if (value === null) return 'null';
+    if (path.length > maxDepth) throw new Refusal(['args'], 'nest deeper than ' + maxDepth + ' levels');
+    if (inside.has(value)) throw new Refusal(path, 'refers back to itself');
+    const isArray = Array.isArray(value);
+    const proto = Object.getPrototypeOf(value);
+    if (!isArray && proto !== Object.prototype && proto !== null)
+      throw new Refusal(path, 'is a ' + Object.prototype.toString.call(value).slice(8, -1) + ' object');
+    inside.add(value);
+    try {
+      const parts = [];
+      if (isArray) {
+        for (let i = 0; i < value.length; i++) {
+          path.push(String(i));
+          parts.push(value[i] === undefined ? 'null' : encode(value[i], path, inside));
+          path.pop();
+        }
+        return '[' + parts.join(',') + ']';
+      }
+      for (const name of Object.keys(value)) {
+        if (!name.isWellFormed()) throw new Refusal(path, 'has a key with a lone surrogate');
+        if (value[name] === undefined) continue;
+        path.push(name);
+        parts.push(JSON.stringify(name) + ':' + encode(value[name], path, inside));
+        path.pop();
+      }
+      return '{' + parts.join(',') + '}';
+    } finally {
+      inside.delete(value);
+    }
+  };
   const channel = window.webkit.messageHandlers.pelkin;
   const handlers = new Map();
   let nextHandler = 1;
@@ -18,9 +72,20 @@ const char* kScript = R"JS((() => {
     label: config.label,
     platform: config.platform,
     invoke(cmd, args) {
-      return channel.postMessage({ key, cmd: String(cmd), args: args === undefined ? {} : args }).then((answer) => {
-        if (answer && answer.ok) return answer.value;
-        throw answer ? answer.error : 'no answer';
+      let message;
+      try {
+        const inside = new Set();
+        message = head + encode(String(cmd), ['cmd'], inside) + ',"args":' +
+          encode(args === undefined ? {} : args, ['args'], inside) + '}';
+      } catch (e) {
+        return Promise.reject(e instanceof Refusal ? e.message : 'invalid invoke arguments: ' + String(e));
+      }
+      // The answer is the JSON text the native side wrote, parsed here once, so
+      // every object keeps its key order.
+      return channel.postMessage(message).then((text) => {
+        const answer = JSON.parse(text);
+        if (answer.ok) return answer.value;
+        throw answer.error;
       });
     },
     registerHandler(handler) {

@@ -6,8 +6,11 @@
 
 #include "../../fatal.h"
 #include "../../window_state_file.h"
+#include "../navigation.h"
 #include "bridge_script.h"
+#include "downloads.h"
 #include "main_thread.h"
+#include "navigation_policy.h"
 #include "plugin_scripts.h"
 #include "renderer_choice.h"
 #include "shell_plugins.h"
@@ -27,9 +30,10 @@ std::string random_key() {
   return key;
 }
 
+// The answer's JSON text, written around the value's own text so the value is not copied.
 std::string envelope(const Outcome& outcome) {
-  if (outcome) return to_text(Json{{"ok", true}, {"value", *outcome}});
-  return to_text(Json{{"ok", false}, {"error", outcome.error()}});
+  if (outcome) return "{\"ok\":true,\"value\":" + to_text(*outcome) + "}";
+  return "{\"ok\":false,\"error\":" + to_text(Json(outcome.error())) + "}";
 }
 
 std::string user_dir(const char* base) {
@@ -57,6 +61,7 @@ GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const Media
   WebKitWebContext* ctx = web_context_.get();
   webkit_web_context_register_uri_scheme(ctx, "pelkin", serve, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(ctx), "pelkin");
+  save_page_downloads(ctx, &download_notice_);
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);
@@ -89,7 +94,7 @@ void GtkShell::create_windows() {
   for (const auto& spec : context_.config.windows) {
     WebKitWebView* view = create_view(spec.label);
     auto window = std::make_unique<GtkShellWindow>(*this, spec, view, context_.icon);
-    std::string url = std::string(kOrigin) + "/" + spec.url;
+    std::string url = std::string(kOwnOrigin) + "/" + spec.url;
     webkit_web_view_load_uri(view, url.c_str());
     window_state_.restore(*window, kStateAll);
     if (spec.visible) (void)window->show();
@@ -99,21 +104,23 @@ void GtkShell::create_windows() {
 
 WebKitWebView* GtkShell::create_view(const std::string& label) {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  std::string script = bridge_script(label, context_.config.platform, invoke_key_);
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, user_script);
-  webkit_user_script_unref(user_script);
-  WebKitUserScript* plugins = webkit_user_script_new(plugin_scripts(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, plugins);
-  webkit_user_script_unref(plugins);
+  // The bridge, with its key, reaches only the program's own pages.
+  const std::string own_pages = std::string(kOwnOrigin) + "/*";
+  const char* const allow[] = {own_pages.c_str(), nullptr};
+  for (const std::string& source : {bridge_script(label, context_.config.platform, invoke_key_),
+                                    std::string(plugin_scripts())}) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                             "user-content-manager", ucm, "is-controlled-by-automation",
                                             gboolean(options_.automation), nullptr));
   g_object_unref(ucm);  // the view holds it
+  keep_on_own_pages(view);
   apply_view_settings(view);
   watch_web_process(view, label);
 
@@ -145,9 +152,9 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
   webkit_script_message_reply_ref(reply);
   GObjectPtr<JSCContext> js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(message));
   Reply answer([reply, js](Outcome outcome) {
-    std::string text = envelope(outcome);
-    auto send = [reply, js, text] {
-      JSCValue* value = jsc_value_new_from_json(js.get(), text.c_str());
+    auto send = [reply, js, text = envelope(outcome)] {
+      // A text, parsed by the page: a converted object would lose its key order.
+      JSCValue* value = jsc_value_new_string(js.get(), text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);
@@ -156,7 +163,8 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
     else post_to_main(send);
   });
 
-  g_autofree char* text = jsc_value_to_json(message, 0);
+  // The bridge script sends the call as one JSON text.
+  g_autofree char* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
   auto parsed = parse_json(text ? text : "");
   if (!parsed || !parsed->is_object() || !(*parsed)["key"].is_string() || !(*parsed)["cmd"].is_string() ||
       (*parsed)["key"].get<std::string>() != invoke_key_) {
@@ -164,12 +172,11 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
     return;
   }
   const char* uri = webkit_web_view_get_uri(view);
-  std::string page = uri ? uri : "";
   PageCall call;
   call.window = label;
   call.command = (*parsed)["cmd"].get<std::string>();
-  call.args = (*parsed).contains("args") ? (*parsed)["args"] : Json::object();
-  call.local_origin = page.starts_with(std::string(kOrigin) + "/");
+  call.args = (*parsed).contains("args") ? std::move((*parsed)["args"]) : Json::object();
+  call.local_origin = uri && is_own_page(uri);
   on_call_(std::move(call), answer);
 }
 

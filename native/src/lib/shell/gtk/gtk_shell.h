@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../backend.h"
+#include "downloads.h"
 #include "gobject_ptr.h"
 #include "gtk_window.h"
 #include "shortcut.h"
@@ -46,8 +47,6 @@ class GtkShell final : public ShellBackend {
   Status save_window_state(std::uint32_t flags);
   Status restore_window_state(const std::string& label, std::uint32_t flags);
 
-  static constexpr const char* kOrigin = "pelkin://app.invalid";
-
  private:
   void create_windows();
   WebKitWebView* create_view(const std::string& label);
@@ -68,6 +67,9 @@ class GtkShell final : public ShellBackend {
   ShellOptions options_;
   PageCallSink on_call_;
   std::string invoke_key_;
+  DownloadNotice download_notice_ = [this](const std::string& title, const std::string& body) {
+    (void)notify(title, body);
+  };
   GObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
   std::vector<std::unique_ptr<ViewBinding>> bindings_;

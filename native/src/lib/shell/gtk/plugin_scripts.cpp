@@ -14,16 +14,6 @@ const char* plugin_scripts() {
   };
   window.confirm = (message) =>
     shell.invoke('plugin:dialog|message', { message: text(message), buttons: 'OkCancel' }).catch(() => false);
-
-  document.addEventListener('click', (e) => {
-    if (e.defaultPrevented || e.button !== 0 || !(e.target instanceof Element)) return;
-    const link = e.target.closest('a[href]');
-    if (!link || link.target !== '_blank') return;
-    const href = link.href;
-    if (!/^(https?:\/\/|mailto:|tel:)/i.test(href)) return;
-    e.preventDefault();
-    shell.invoke('plugin:shell|open', { path: href }).catch(() => {});
-  });
 })();
 )JS";
 }

@@ -1,11 +1,10 @@
 #pragma once
-// Page scripts of the dialog and shell plugins, injected after the bridge.
+// The dialog plugin's page script, injected after the bridge.
 #include <string>
 
 namespace pelkin {
 
-// alert and confirm become native dialogs; links to web, e-mail and telephone
-// addresses that open in a new target go to the system.
+// alert and confirm become native dialogs.
 const char* plugin_scripts();
 
 }  // namespace pelkin

@@ -2,12 +2,10 @@
 // and window-state plugins, registered in that order.
 #include "shell_plugins.h"
 
-#include <gio/gio.h>
-
 #include "../fs_plugin.h"
-#include "../open_scope.h"
 #include "dialogs.h"
 #include "gtk_shell.h"
+#include "system_open.h"
 
 namespace pelkin {
 
@@ -22,17 +20,8 @@ bool shell_plugin(const std::string& command, const PluginCall& call) {
   if (command != "open") return false;
   auto path = call.args.text("path");
   if (!path) return call.reply(std::move(path).take_error()), true;
-  if (!may_open_with_system(*path)) {
-    call.reply(fail("only http, https, mailto and tel addresses may be opened"));
-    return true;
-  }
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(path->c_str(), nullptr, &error)) {
-    call.reply(fail(error ? error->message : "no program opens " + *path));
-    if (error) g_error_free(error);
-    return true;
-  }
-  call.reply(Json(nullptr));
+  auto opened = open_with_system(*path);
+  call.reply(opened ? Outcome(Json(nullptr)) : Outcome(std::move(opened).take_error()));
   return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The one HTTP client of the engine requests. It keeps a pool of transfer
-// handles; a handle keeps its connections when it goes back to the pool, so
-// requests to the engine reuse them instead of connecting each time.
+// An HTTP client over a pool of transfer handles; a handle keeps its
+// connections when it goes back to the pool, so requests to the same server
+// reuse them instead of connecting each time.
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pelkin::digital_human {
+namespace pelkin {
 
 struct HttpReply {
   bool head_received = false;  // a status line and its headers arrived
@@ -23,6 +23,9 @@ class HttpClient {
   struct Settings {
     std::chrono::milliseconds connect_timeout;
     std::chrono::milliseconds timeout;  // the whole request, from sending to the last byte of the reply
+    // Off: plain HTTP straight to the server (the engine on the loopback interface).
+    // On: system proxies, https, and redirects followed.
+    bool public_network = false;
   };
 
   explicit HttpClient(Settings settings);
@@ -31,9 +34,10 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Safe from any thread. `json_body` is sent as "application/json"; a POST
-  // without one carries an empty body. `timeout` overrides the client's own.
+  // without one carries an empty body. `timeout` overrides the client's own;
+  // `accept`, when given, is sent as the Accept header.
   HttpReply send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
-                 std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
+                 std::optional<std::chrono::milliseconds> timeout = std::nullopt, std::string_view accept = {}) const;
 
  private:
   void* checkout() const;
@@ -44,4 +48,4 @@ class HttpClient {
   mutable std::vector<void*> idle_;
 };
 
-}  // namespace pelkin::digital_human
+}  // namespace pelkin

@@ -2,7 +2,7 @@
 
 #include <curl/curl.h>
 
-namespace pelkin::digital_human {
+namespace pelkin {
 
 namespace {
 
@@ -70,7 +70,7 @@ void HttpClient::checkin(void* handle) const {
 }
 
 HttpReply HttpClient::send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
-                           std::optional<std::chrono::milliseconds> timeout) const {
+                           std::optional<std::chrono::milliseconds> timeout, std::string_view accept) const {
   HttpReply reply;
   CURL* curl = static_cast<CURL*>(checkout());
   if (!curl) {
@@ -83,12 +83,20 @@ HttpReply HttpClient::send(std::string_view method, const std::string& url, cons
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Expect:");
   headers = curl_slist_append(headers, json_body ? "Content-Type: application/json" : "Content-Type:");
+  if (!accept.empty()) headers = curl_slist_append(headers, ("Accept: " + std::string(accept)).c_str());
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");  // the engine is on the loopback interface
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  if (settings_.public_network) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  }
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(settings_.timeout).count()));
@@ -115,4 +123,4 @@ HttpReply HttpClient::send(std::string_view method, const std::string& url, cons
   return reply;
 }
 
-}  // namespace pelkin::digital_human
+}  // namespace pelkin

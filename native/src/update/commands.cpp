@@ -1,0 +1,108 @@
+#include "commands.h"
+
+#include <atomic>
+
+#include "check.h"
+#include "install.h"
+#include "lib/typed_command.h"
+#include "restart.h"
+
+namespace pelkin::update {
+
+namespace {
+
+struct Updater {
+  UpdaterConfig config;
+  UpdateTarget target;
+  HttpClient client;
+};
+
+Result<std::unique_ptr<Updater>> make_updater(const UpdateSite& site) {
+  auto config = read_updater_config(site.settings);
+  if (!config) return std::move(config).take_error();
+  return std::unique_ptr<Updater>(
+      new Updater{std::move(*config), this_build(site.current_version), make_update_client()});
+}
+
+// One install at a time: a second one would race the first over the same folder.
+std::atomic<bool> installing{false};
+
+struct InstallClaim {
+  bool held = !installing.exchange(true);
+  ~InstallClaim() {
+    if (held) installing = false;
+  }
+};
+
+Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
+Outcome install_command(App& app) { return install_update(running_site(app)); }
+
+}  // namespace
+
+UpdateSite running_site(App& app) {
+  const auto& config = app.context.config;
+  auto settings = config.plugins.contains("updater") ? config.plugins["updater"] : Json::object();
+  return {settings, config.version, running_install_folder(),
+          [&app](const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced) {
+            // On the main thread, so the toolkit starts nothing new while the children end.
+            Error restarted;
+            app.shell.run_on_main([&] { restarted = restart_into(program, replaced); });
+            return restarted;
+          }};
+}
+
+Outcome check_for_updates(const UpdateSite& site) {
+  auto updater = make_updater(site);
+  if (!updater) return std::move(updater).take_error();
+  auto release = check_release((*updater)->config, (*updater)->target, (*updater)->client);
+  if (!release) return fail("检查更新失败: " + release.error());
+  // Keys in alphabetical order, written compactly.
+  Json info = Json::object();
+  info["available"] = release->has_value();
+  if (*release) {
+    info["body"] = optional_text((*release)->notes);
+    info["current_version"] = site.current_version;
+    info["date"] = optional_text((*release)->date);
+    info["version"] = (*release)->version;
+  } else {
+    info["current_version"] = site.current_version;
+  }
+  return Json(to_text(info));
+}
+
+Outcome install_update(const UpdateSite& site) {
+  InstallClaim claim;
+  if (!claim.held) return fail("an update is already being installed");
+  auto updater = make_updater(site);
+  if (!updater) return std::move(updater).take_error();
+  const auto& [config, target, client] = **updater;
+  auto release = check_release(config, target, client);
+  if (!release) return std::move(release).take_error();
+  if (!*release) return Json(nullptr);
+  auto package = download_release(**release, config, target, client);
+  if (!package) return std::move(package).take_error();
+  auto swapped =
+      install_package({reinterpret_cast<const std::uint8_t*>(package->data()), package->size()}, site.install);
+  if (!swapped) return std::move(swapped).take_error();
+  Error restarted = site.restart(site.install / kProgramName, swapped->replaced);
+  // Still here: the new program did not start, so the old folder goes back.
+  if (auto back = roll_back(*swapped); !back) return fail(restarted.text + "; " + back.error());
+  return restarted;
+}
+
+std::vector<Command> commands() {
+  return {
+      command("check_for_updates", RunOn::task, &check_command),
+      command("install_update", RunOn::task, &install_command),
+  };
+}
+
+void finish_restart(App& app) {
+  auto replaced = take_replaced_install();
+  if (!replaced) return;
+  app.runtime.spawn([replaced = *replaced] { remove_replaced_install(replaced, running_install_folder()); });
+}
+
+}  // namespace pelkin::update

@@ -1,0 +1,24 @@
+// What the stepper, the progress bar and the reconnect timer show and wait for.
+import { MAX_RETRIES, type SubTask, type WorkStatus } from './types';
+
+export type PhaseMark = 'complete' | 'active' | 'idle';
+
+const PHASE_ORDER: readonly WorkStatus[] = ['analyzing', 'executing', 'aggregating', 'done'];
+
+export function phaseState(status: WorkStatus): [PhaseMark, PhaseMark, PhaseMark] {
+  const at = PHASE_ORDER.indexOf(status);
+  const mark = (phase: number): PhaseMark => (at < 0 ? 'idle' : phase < at ? 'complete' : phase === at ? 'active' : 'idle');
+  return [mark(0), mark(1), mark(2)];
+}
+
+export function completion(subtasks: readonly SubTask[]): { completed: number; total: number; percent: number } {
+  const total = subtasks.length;
+  const completed = subtasks.filter((s) => s.status === 'done' || s.status === 'failed').length;
+  return { completed, total, percent: total ? Math.round((completed / total) * 100) : 0 };
+}
+
+// The wait before the next reconnect after `attempts` of them, or null once they are used up.
+export function reconnectDelay(attempts: number): number | null {
+  if (attempts >= MAX_RETRIES) return null;
+  return Math.min(1000 * 2 ** attempts, 16000);
+}
