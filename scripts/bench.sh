@@ -8,6 +8,9 @@ export NO_AT_BRIDGE=1 GTK_A11Y=none
 echo "== desktop: start-up, memory, bridge round trip, serving the page"
 dbus-run-session -- node tests/bench/desktop.mjs
 
+echo "== memory: the program's tree at start, after the hand-over and every view; a bare window; Chromium --app"
+dbus-run-session -- node tests/bench/memory.mjs
+
 echo "== page: what the login window loads, first paint in Chromium"
 node tests/bench/page.mjs
 

@@ -65,3 +65,25 @@ export function startLogged(command, args, { env, logFile, cwd } = {}) {
   child.on('error', () => {});
   return child;
 }
+
+// A process and all its descendants, each with its command name (argv[0]'s base name).
+export function processTree(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+    } catch { /* ended meanwhile */ }
+  }
+  const pids = [pid];
+  for (let i = 0; i < pids.length; i++) pids.push(...(children.get(pids[i]) ?? []));
+  return pids.map((p) => {
+    let name = '';
+    // Some programs (Chromium) rewrite their command line into one string with spaces.
+    try { name = path.basename(fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').split(/[\0 ]/)[0]); } catch { /* ended */ }
+    return { pid: p, name };
+  }).filter((p) => p.name);
+}

@@ -12,7 +12,10 @@
 #include "main_thread.h"
 #include "navigation_policy.h"
 #include "plugin_scripts.h"
+#include "renderer_choice.h"
 #include "shell_plugins.h"
+#include "view_settings.h"
+#include "web_process_watch.h"
 
 namespace pelkin {
 
@@ -118,6 +121,8 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
                                             gboolean(options_.automation), nullptr));
   g_object_unref(ucm);  // the view holds it
   keep_on_own_pages(view);
+  apply_view_settings(view);
+  watch_web_process(view, label);
 
   auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});
   g_signal_connect(ucm, "script-message-with-reply-received::pelkin",
@@ -422,6 +427,7 @@ Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& cont
                                                      const MediaFiles& media, ShellOptions options,
                                                      PageCallSink on_call) {
   g_set_prgname("pelkin");
+  choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
   return std::unique_ptr<ShellBackend>(new GtkShell(context, events, media, options, std::move(on_call)));
 }

@@ -72,6 +72,9 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkShellWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<GtkShellWindow*>(self);
+  // The window still emits state and configure events while GTK takes it down,
+  // after this object is gone.
+  g_signal_handlers_disconnect_by_data(w->window_, w);
   g_signal_handlers_disconnect_by_data(w->view_, w);
   w->window_ = nullptr;
   run_on_main_guarded([&] { w->shell_.window_destroyed(w->label_); });  // deletes w

@@ -1,0 +1,34 @@
+#include "renderer_choice.h"
+
+#include <glib.h>
+
+namespace pelkin {
+
+namespace {
+
+bool has_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir))
+    if (g_str_has_prefix(name, "renderD")) found = true;
+  g_dir_close(dir);
+  return found;
+}
+
+}  // namespace
+
+void choose_renderer() {
+  const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  bool software = (forced && *forced && g_strcmp0(forced, "0") != 0) || !has_render_node();
+  if (!software) return;
+  // Both keep the compositing path, so drawing and WebDriver screenshots work as
+  // on a GPU; turning DMA-BUF or compositing off instead stalls screenshots.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
+  // Each llvmpipe rendering thread keeps buffers of its own in every process
+  // with a GL context; one thread is enough for compositing a window's layers.
+  g_setenv("LP_NUM_THREADS", "1", FALSE);
+}
+
+}  // namespace pelkin
