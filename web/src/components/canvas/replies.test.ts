@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { failureText, normalizeImages, readModels } from './replies';
+import { serviceFailureText } from '../../lib/json-reply';
+import { normalizeImages, readModels } from './replies';
 
 describe('image replies', () => {
   it.each([
@@ -26,6 +27,6 @@ describe('image replies', () => {
     [{ detail: 'quota' }, 429, 'quota'],
     [null, 502, '请求失败 (502)'],
   ])('failure text of %j', (body, status, expected) => {
-    expect(failureText(body, status)).toBe(expected);
+    expect(serviceFailureText(status, body)).toBe(expected);
   });
 });

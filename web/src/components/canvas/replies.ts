@@ -1,10 +1,9 @@
 // Reading the web service's image and model replies.
+import { isRecord } from '../../lib/json-reply';
 import type { ImageModel } from './types';
 
 type Json = unknown;
 
-const isRecord = (value: Json): value is Record<string, Json> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 const text = (value: Json): string | undefined => (typeof value === 'string' ? value : undefined);
 
 function addressOf(item: Json): string | undefined {
@@ -48,15 +47,4 @@ export function readModels(reply: Json): ImageModel[] {
     }
     return [];
   });
-}
-
-// The failure text of a reply with a non-success status.
-export function failureText(body: Json, status: number): string {
-  if (isRecord(body)) {
-    for (const key of ['message', 'error', 'detail']) {
-      const value = text(body[key]);
-      if (value) return value;
-    }
-  }
-  return `请求失败 (${status})`;
 }

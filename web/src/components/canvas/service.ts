@@ -1,6 +1,7 @@
 // The canvas's requests to the web service.
+import { readJsonReply, serviceFailureText } from '../../lib/json-reply';
 import { serviceUrl } from '../../lib/service-url';
-import { failureText, normalizeImages, readModels } from './replies';
+import { normalizeImages, readModels } from './replies';
 import type { ImageModel } from './types';
 
 export const NO_IMAGE = '未返回任何图片，请稍后重试';
@@ -17,15 +18,7 @@ export async function fetchModels(apiBase: string, signal: AbortSignal): Promise
 // POSTs an image request and resolves to the first returned address, or rejects with the failure text.
 export async function postImageRequest(apiBase: string, path: string, body: Record<string, unknown>): Promise<string> {
   const reply = await fetch(serviceUrl(path, apiBase), { method: 'POST', headers: JSON_HEADERS, body: JSON.stringify(body) });
-  if (!reply.ok) {
-    let parsed: unknown = null;
-    try {
-      parsed = await reply.json();
-    } catch {
-      // A body that is not JSON carries no failure text.
-    }
-    throw new Error(failureText(parsed, reply.status));
-  }
+  if (!reply.ok) throw new Error(serviceFailureText(reply.status, await readJsonReply(reply)));
   const [first] = normalizeImages(await reply.json());
   if (first === undefined) throw new Error(NO_IMAGE);
   return first;

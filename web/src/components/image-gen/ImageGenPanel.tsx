@@ -1,13 +1,13 @@
 // The image generation view: text to image, edit by instruction, style presets, and a gallery.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { errorText, isAbort, readJsonReply } from '../../lib/json-reply';
+import { errorText, isAbort, readJsonReply, serviceFailureText } from '../../lib/json-reply';
 import { API_BASE_URL } from '../../lib/service-url';
 import { CheckIcon, CloseIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
 import { copyText } from './clipboard';
 import { downloadName, normalizeImages, uid } from './images';
 import { Lightbox } from './Lightbox';
 import { ModelSelector } from './ModelSelector';
-import { failureText, generationRequest, modelListRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
+import { generationRequest, modelListRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
 import { sizeRefusal, typeRefusal } from './source-file';
 import {
   COUNT_OPTIONS,
@@ -179,7 +179,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         const response = await fetch(url, { ...init, signal: controller.signal });
         const reply = await readJsonReply(response);
         if (controller.signal.aborted) return;
-        if (!response.ok || reply === undefined) throw new Error(failureText(response.status, reply));
+        if (!response.ok || reply === undefined) throw new Error(serviceFailureText(response.status, reply));
         const addresses = normalizeImages(reply);
         if (addresses.length === 0) throw new Error('未返回任何图片，请稍后重试');
         const timestamp = Date.now();

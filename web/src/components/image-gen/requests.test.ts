@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { failureText, generationRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
+import { serviceFailureText } from '../../lib/json-reply';
+import { generationRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
 import { typeRefusal, sizeRefusal, TOO_LARGE, TYPE_REFUSED } from './source-file';
 import { STYLE_PRESETS } from './types';
 
@@ -72,7 +73,7 @@ describe('reply readers', () => {
     [{ detail: 'd' }, 'd'],
     [undefined, '请求失败 (429)'],
   ])('failure text of %j', (reply, text) => {
-    expect(failureText(429, reply)).toBe(text);
+    expect(serviceFailureText(429, reply)).toBe(text);
   });
 });
 

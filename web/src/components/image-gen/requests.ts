@@ -66,13 +66,5 @@ export function uploadAddress(reply: unknown): string | null {
   return isImageAddress(found) ? found : null;
 }
 
-export function failureText(status: number, reply: unknown): string {
-  if (isRecord(reply)) {
-    const text = [reply.message, reply.error, reply.detail].find((v) => typeof v === 'string' && v !== '');
-    if (typeof text === 'string') return text;
-  }
-  return `请求失败 (${status})`;
-}
-
 export const stylePrompt = (preset: StylePreset): string =>
   `将图片转换为「${preset.name}」(${preset.en})风格，保留主体结构，应用该艺术风格的色彩与笔触`;
