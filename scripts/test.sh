@@ -16,7 +16,8 @@ echo "== browser and desktop tests"
 dbus-run-session -- node --test --test-concurrency=1 tests/
 
 echo "== native tests and the hand-over under AddressSanitizer and UndefinedBehaviorSanitizer"
-# The page is the one build/ made.
+# The page is the one build/ made; GLib's own slab allocator would hide GObjects from ASan.
+export G_SLICE=always-malloc
 cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
   -DPELKIN_BUILD_PAGE=OFF >/dev/null
 cmake --build build-asan

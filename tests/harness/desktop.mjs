@@ -14,10 +14,11 @@ export { waitFor };
 export const pelkinBinary = process.env.PELKIN_BINARY ?? path.join(repoRoot, 'build/pelkin');
 
 // A sanitizer build (PELKIN_BINARY=build-asan/pelkin) gets its options through, and the
-// leak checker the system libraries' own suppressions.
+// leak checker the system libraries' own suppressions. G_SLICE=always-malloc lets it see
+// GObjects: GLib 2.74 otherwise hands them out from slabs of its own.
 const sanitizerEnv = {
   LSAN_OPTIONS: `suppressions=${path.join(repoRoot, 'native/sanitizer/lsan.supp')}:print_suppressions=0`,
-  ...Object.fromEntries(['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']
+  ...Object.fromEntries(['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'G_SLICE']
     .filter((name) => process.env[name]).map((name) => [name, process.env[name]])),
 };
 

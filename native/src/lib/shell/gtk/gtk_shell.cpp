@@ -334,9 +334,11 @@ void GtkShell::deliver(std::string_view window, std::string_view event, const Js
     g_variant_dict_insert(&args, "id", "d", double(listener.id));
     g_variant_dict_insert(&args, "event", "s", listener.event.c_str());
     g_variant_dict_insert(&args, "payload", "s", text.c_str());
+    // WebKit neither takes nor sinks the arguments: ours to release.
+    GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
     // Data travels as arguments; no script text is built from it.
     webkit_web_view_call_async_javascript_function(
-        it->second->view(), "window.__PELKIN_SHELL__.deliver(id, event, payload);", -1, g_variant_dict_end(&args),
+        it->second->view(), "window.__PELKIN_SHELL__.deliver(id, event, payload);", -1, arguments,
         nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer) {
           GError* error = nullptr;
@@ -345,6 +347,7 @@ void GtkShell::deliver(std::string_view window, std::string_view event, const Js
           if (error) g_error_free(error);
         },
         nullptr);
+    g_variant_unref(arguments);
   }
 }
 
