@@ -176,14 +176,14 @@ inline dh::EngineSite stand_in_site(const fs::path& root) {
 
 // The stand-in engine started by the program and held as its child.
 struct HeldEngine {
-  HeldEngine() : port(free_port()), service(std::make_shared<dh::EngineService>(port)), control(port) {
+  HeldEngine() : port(free_port()), service(std::make_shared<dh::DigitalHumanService>(port)), control(port) {
     auto started = dh::start_engine(*service, stand_in_site(dir.path), clock);
     if (!started) throw std::runtime_error(started.error());
   }
   TempDir dir;
   SteadyClock clock;
   std::uint16_t port;
-  std::shared_ptr<dh::EngineService> service;
+  std::shared_ptr<dh::DigitalHumanService> service;
   StandInControl control;
 };
 
