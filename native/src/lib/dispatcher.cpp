@@ -12,14 +12,10 @@ const Command* find_command(const std::vector<Command>& table, std::string_view 
   return nullptr;
 }
 
-bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply) {
-  const Command* found = find_command(table, invocation.command);
-  if (!found) return false;
-
-  if (found->run == RunOn::main_thread) {
-    reply(found->body(app, invocation));
-    return true;
-  }
+void run_command(const Command& entry, App& app, Invocation invocation, const Reply& reply) {
+  const Command* found = &entry;
+  if (found->run == RunOn::main_thread) return reply(found->body(app, invocation));
+  if (found->run == RunOn::main_thread_deferred) return found->start(app, invocation, reply);
   auto call = std::make_shared<Invocation>(std::move(invocation));
   WorkerPool::Task task = [&app, found, call, reply] {
     bool completed = run_guarded([&] {
@@ -35,6 +31,12 @@ bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation
     found->lane(app).spawn(std::move(task));
   else
     app.runtime.spawn(std::move(task));
+}
+
+bool dispatch(const std::vector<Command>& table, App& app, Invocation invocation, const Reply& reply) {
+  const Command* found = find_command(table, invocation.command);
+  if (!found) return false;
+  run_command(*found, app, std::move(invocation), reply);
   return true;
 }
 

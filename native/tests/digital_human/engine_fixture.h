@@ -20,11 +20,11 @@
 #include <string>
 #include <thread>
 
-#include "app/command_table.h"
 #include "digital_human/engine_process.h"
 #include "digital_human/request.h"
 #include "digital_human/service.h"
 #include "support/fake_shell.h"
+#include "support/program_commands.h"
 
 extern char** environ;
 
@@ -209,7 +209,8 @@ inline Outcome call(TestApp& t, const std::string& name, Json args = Json::objec
   auto answer = std::make_shared<std::promise<Outcome>>();
   auto future = answer->get_future();
   Reply reply([answer](Outcome o) { answer->set_value(std::move(o)); });
-  if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply))
+  if (!dispatch(testing::program_commands(), t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"},
+                reply))
     return fail("<not found>");
   if (future.wait_for(limit) != std::future_status::ready) return fail("<no answer>");
   return future.get();
@@ -220,7 +221,8 @@ inline std::future<Outcome> call_async(TestApp& t, const std::string& name, Json
   auto answer = std::make_shared<std::promise<Outcome>>();
   auto future = answer->get_future();
   Reply reply([answer](Outcome o) { answer->set_value(std::move(o)); });
-  if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply))
+  if (!dispatch(testing::program_commands(), t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"},
+                reply))
     answer->set_value(fail("<not found>"));
   return future;
 }
