@@ -12,23 +12,22 @@ const Command* find_command(const std::vector<Command>& table, std::string_view 
   return nullptr;
 }
 
-void run_command(const Command& entry, App& app, Invocation invocation, const Reply& reply) {
-  const Command* found = &entry;
-  if (found->run == RunOn::main_thread) return reply(found->body(app, invocation));
-  if (found->run == RunOn::main_thread_deferred) return found->start(app, invocation, reply);
+void run_command(const Command& command, App& app, Invocation invocation, const Reply& reply) {
+  if (command.run == RunOn::main_thread) return reply(command.body(app, invocation));
+  if (command.run == RunOn::main_thread_deferred) return command.start(app, invocation, reply);
   auto call = std::make_shared<Invocation>(std::move(invocation));
-  WorkerPool::Task task = [&app, found, call, reply] {
+  WorkerPool::Task task = [&app, &command, call, reply] {
     bool completed = run_guarded([&] {
-      if (found->run == RunOn::task) {
-        reply(found->body(app, *call));
+      if (command.run == RunOn::task) {
+        reply(command.body(app, *call));
       } else {
-        found->start(app, *call, reply);
+        command.start(app, *call, reply);
       }
     });
     if (!completed) reply(fail("命令 " + call->command + " 执行时出错"));
   };
-  if (found->lane)
-    found->lane(app).spawn(std::move(task));
+  if (command.lane)
+    command.lane(app).spawn(std::move(task));
   else
     app.runtime.spawn(std::move(task));
 }

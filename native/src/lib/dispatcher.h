@@ -46,8 +46,9 @@ inline Command on_lane(Command command, WorkerPool& (*lane)(App&)) {
 // The entry named `name` byte for byte, or null.
 const Command* find_command(const std::vector<Command>& table, std::string_view name);
 
-// Runs `entry` with the call; its answer goes to `reply`.
-void run_command(const Command& entry, App& app, Invocation invocation, const Reply& reply);
+// Runs `command` with the call; its answer goes to `reply`. The entry must
+// outlive the call: a task holds on to it.
+void run_command(const Command& command, App& app, Invocation invocation, const Reply& reply);
 
 // Handles a call of one of `table`'s commands and returns true; returns
 // false, leaving `reply` unanswered, for any other name.
