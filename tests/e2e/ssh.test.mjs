@@ -75,14 +75,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     };
     await app.useWindow('main');
     assert.deepEqual(await app.invoke('ssh_save_host', { host }), { ok: true, value: null });
-    // The hand-over, so the main window is shown (a hidden one paints nothing to take a picture of).
-    await waitFor('the main page waiting for sign-in', () =>
-      app.driver.executeScript(`return !!document.querySelector('.pelkin-main-loading')`));
-    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
-    await app.useWindow('login');
-    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
-    await waitFor('one window left', async () => (await app.driver.getAllWindowHandles()).length === 1);
-    await app.useWindow('main');
+    // Signed in through the hand-over, so the main window is shown (a hidden one paints nothing).
+    await app.handOver(USER);
     const click = (selector) =>
       app.driver.executeScript(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
     await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="SSH"]'));
@@ -113,6 +107,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
       网络: '↓ — · ↑ —',
     });
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), await app.driver.takeScreenshot(), 'base64');
   });
 
   it('answers the host list and the system information as records in field order', async () => {
@@ -144,6 +140,7 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     assert.deepEqual(card.figures, {}, 'the metrics are gone');
     assert.deepEqual(card.buttons, ['连接', '编辑', '删除']);
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '0/1 在线');
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
     if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), await app.driver.takeScreenshot(), 'base64');
 
     assert.deepEqual(await app.invokeText('ssh_all_status'), {

@@ -131,6 +131,19 @@ export class Desktop {
     throw new Error(`no window ${label}`);
   }
 
+  // Signs in as `user` through the real hand-over: the login window closes and main is shown.
+  async handOver(user) {
+    const present = (selector) => this.driver.executeScript(`return !!document.querySelector(arguments[0])`, selector);
+    await this.useWindow('main');
+    await waitFor('the main page waiting for sign-in', () => present('.pelkin-main-loading'));
+    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
+    await this.useWindow('login');
+    await waitFor('the login page', () => present('.pelkin-login-window'));
+    this.invoke('transition_to_main', { payload: { token: 't', user } }).catch(() => {});
+    await waitFor('one window left', async () => (await this.driver.getAllWindowHandles()).length === 1);
+    await this.useWindow('main');
+  }
+
   // Calls a command through the real bridge from the current window's page.
   async invoke(cmd, args = {}) {
     return this.driver.executeAsyncScript(
