@@ -52,7 +52,6 @@ GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const Media
       on_call_(std::move(on_call)),
       invoke_key_(random_key()),
       window_state_(window_state_path(context.config.identifier)) {
-  register_shell_plugins(*this);
   // One persistent context for both windows: local storage is shared and kept.
   std::string data = user_dir(g_get_user_data_dir()), cache = user_dir(g_get_user_cache_dir());
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -115,6 +114,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
+  add_drawing_style(ucm, allow);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                             "user-content-manager", ucm, "is-controlled-by-automation",
@@ -275,6 +275,8 @@ void GtkShell::serve_media(WebKitURISchemeRequest* request) {
       ("bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" + std::to_string(size)).c_str());
   answer(206, "Partial Content", body.get(), r.last - r.first + 1, type, headers);
 }
+
+std::vector<Command> GtkShell::plugin_commands() { return gtk_plugin_commands(*this); }
 
 int GtkShell::run(std::function<void()> on_ready) {
   running_ = true;
