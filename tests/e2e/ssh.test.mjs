@@ -107,7 +107,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
       网络: '↓ — · ↑ —',
     });
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), await app.screenshot());
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), await app.driver.takeScreenshot(), 'base64');
   });
 
   it('answers the host list and the system information as records in field order', async () => {
@@ -139,7 +140,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     assert.deepEqual(card.figures, {}, 'the metrics are gone');
     assert.deepEqual(card.buttons, ['连接', '编辑', '删除']);
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '0/1 在线');
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), await app.screenshot());
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), await app.driver.takeScreenshot(), 'base64');
 
     assert.deepEqual(await app.invokeText('ssh_all_status'), {
       ok: true,
