@@ -83,6 +83,9 @@ try {
   const tree = descendants(app.pid);
   console.log(`idle PSS, whole process tree (${tree.length} processes, both windows): ${(pssKiB(tree) / 1024).toFixed(1)} MiB`);
 
+  // Timed on main's page, idle before the sign-in, like the bare handler's page: the login page
+  // animates its background, and its frames share the page's thread with the answers.
+  await app.useWindow('main');
   // Short rounds alternate between the two, so changes in the machine's load fall on both alike.
   const rounds = { bridge: [], bare: [] };
   for (let round = 0; round < 8; round++) {
