@@ -60,13 +60,7 @@ describe('page downloads and the Work and image views in the desktop program', {
   });
 
   it('a Work run against the unreachable default service ends in the failure box', async () => {
-    await app.useWindow('main');
-    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
-    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
-    await app.useWindow('login');
-    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
-    await waitFor('one window left', async () => (await app.driver.getAllWindowHandles()).length === 1);
-    await app.useWindow('main');
+    await app.signIn(USER);
     await waitFor('the Work view', () => script(`
       document.querySelector('.pelkin-nav__item[aria-label="Work"]')?.click();
       return !!document.querySelector('.work-panel');

@@ -131,6 +131,18 @@ export class Desktop {
     throw new Error(`no window ${label}`);
   }
 
+  // Hands `user` over from the login page to the main one, as a sign-in does; leaves the driver on "main".
+  async signIn(user) {
+    const script = (js) => this.driver.executeScript(js);
+    await this.useWindow('main');
+    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
+    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
+    await this.useWindow('login');
+    this.invoke('transition_to_main', { payload: { token: 't', user } }).catch(() => {});
+    await waitFor('one window left', async () => (await this.driver.getAllWindowHandles()).length === 1);
+    await this.useWindow('main');
+  }
+
   // Calls a command through the real bridge from the current window's page.
   async invoke(cmd, args = {}) {
     return this.driver.executeAsyncScript(
