@@ -92,6 +92,26 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     await drag(await centreOf(`.canvas-layer[data-layer-id="${second.id}"]`), 150, 120);
     await drag(await centreOf('.canvas-handle--se'), 60, 40);
 
+    // Escape drops the selection, and the screen shows no trace of its frame's handles.
+    const corners = await script(`
+      const r = document.querySelector('.canvas-selection').getBoundingClientRect();
+      return [[r.left, r.top], [r.right, r.top], [r.left, r.bottom], [r.right, r.bottom]].map(([x, y]) => [Math.round(x), Math.round(y)]);
+    `);
+    const place = app.geometry(app.xWindows().find((w) => w.title === 'Pelkin').id);
+    await app.driver.actions({ async: true }).sendKeys('\uE00C').perform();
+    await waitFor('the handles gone from the screen', () => {
+      const screen = decodePng(fs.readFileSync(app.captureScreen('deselected')));
+      return corners.every(([cx, cy]) => {
+        for (let y = cy - 12; y <= cy + 12; y++) {
+          for (let x = cx - 12; x <= cx + 12; x++) {
+            const [r, g, b] = screen.at(place.x + x, place.y + y);
+            if (b > 200 && r < 80 && g < 170) return false;  // the handles' accent blue
+          }
+        }
+        return true;
+      });
+    }, { timeoutMs: 5000, intervalMs: 500 });
+
     // The third: moved up and left, then hidden, so it must not widen the export.
     const third = await addText();
     await drag(await centreOf(`.canvas-layer[data-layer-id="${third.id}"]`), -150, -100);
@@ -104,6 +124,7 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
       { id: second.id, shown: true, x: 150, y: 120, width: 260, height: 76 },
       { id: first.id, shown: true, x: 0, y: 0, width: 200, height: 36 },
     ]);
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
     if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.driver.takeScreenshot(), 'base64');
 
     await app.driver.findElement(By.css('.canvas-icon-btn--export')).click();

@@ -176,6 +176,13 @@ export class Desktop {
     return windows;
   }
 
+  // A PNG of the whole X screen as shown, independent of WebDriver's own page snapshots.
+  captureScreen(name) {
+    const file = path.join(this.work, `${name}.png`);
+    execFileSync('/usr/bin/python3', [path.join(here, 'x_capture.py'), 'save', file], { env: { ...process.env, DISPLAY: this.display } });
+    return file;
+  }
+
   xprop(id, property) {
     return execFileSync('xprop', ['-id', id, property], { env: { ...process.env, DISPLAY: this.display } }).toString();
   }
