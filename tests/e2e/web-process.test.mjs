@@ -136,7 +136,7 @@ describe('web process death and hidden windows', () => {
         assert.ok(await app.driver.executeScript('return window.__ticks') > ticks, `timers run while hidden (round ${round})`);
         assert.equal((await app.invoke('app_info')).ok, true);
         assert.deepEqual(await app.invoke('show_window'), { ok: true, value: null });
-        const png = Buffer.from(await app.driver.takeScreenshot(), 'base64');
+        const png = await app.screenshot();
         assert.ok(png.length > 1000, 'a screenshot of the shown page');
         assert.ok(await app.driver.executeScript('return window.__mark !== undefined'), 'the same page, not reloaded');
       }

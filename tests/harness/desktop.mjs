@@ -165,6 +165,20 @@ export class Desktop {
     );
   }
 
+  // The current window's page as PNG bytes. WebKit's automation screenshot waits for the page's
+  // next paint, and a page drawn without compositing (the software-rendering setting) paints
+  // only when something changes: a 1-pixel mark near-invisibly repaints a few times meanwhile.
+  async screenshot({ timeoutMs = 20000 } = {}) {
+    await this.driver.executeScript(`const mark = document.createElement('div');
+      mark.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+      document.documentElement.appendChild(mark);
+      [50, 150, 400, 1000, 2500].forEach((ms, i) => setTimeout(() => {
+        mark.style.background = i % 2 ? 'transparent' : 'rgba(0, 0, 0, 0.004)';
+        if (i === 4) mark.remove();
+      }, ms));`);
+    return Buffer.from(await withTimeout(this.driver.takeScreenshot(), timeoutMs, 'screenshot'), 'base64');
+  }
+
   // Top-level X windows of the program: title, geometry, mapped state.
   xWindows() {
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: this.display } }).toString();
