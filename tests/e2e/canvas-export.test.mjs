@@ -61,7 +61,8 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     folder = path.join(home.dir, 'Downloads');
     fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
     fs.mkdirSync(folder);
-    app = await launchPelkin({ home });
+    // Drawn through compositing, as on a machine with a GPU: that path left stale pixels on screen.
+    app = await launchPelkin({ home, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '0' } });
     await app.useWindow('login');
     await waitFor('the login page', () => script(`return !!document.querySelector('.pelkin-login-window')`));
     await app.signIn(USER);
@@ -124,8 +125,7 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
       { id: second.id, shown: true, x: 150, y: 120, width: 260, height: 76 },
       { id: first.id, shown: true, x: 0, y: 0, width: 200, height: 36 },
     ]);
-    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.screenshot());
 
     await app.driver.findElement(By.css('.canvas-icon-btn--export')).click();
     const name = await waitFor('the exported file', () => fs.readdirSync(folder).find((f) => EXPORTED.test(f)), { timeoutMs: 30000 });

@@ -94,8 +94,8 @@ const handleOffset = (dir: HandleDir, start: 'w' | 'n', end: 'e' | 's', size: nu
   dir.includes(start) ? '0px' : dir.includes(end) ? `calc(100% - ${size}px)` : `calc(50% - ${size / 2}px)`;
 
 // Outline and handles keep their screen size at every zoom. The frame's own box takes in the
-// handles, which reach half their size beyond the layer: WebKit repaints a removed or moved
-// frame only within its box and outline, and would leave the handles' outer halves on screen.
+// handles, which reach half their size beyond the layer: WebKitGTK's compositing path repaints a
+// removed frame only within its box and outline, and left the handles' outer halves on screen.
 export function SelectionFrame({ box, zoom, withHandles, onHandleDown }: SelectionFrameProps) {
   const line = 1.5 / zoom;
   const size = 11 / zoom;
