@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launchPelkin, makeHome, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, makeHomeWithDownloads, waitFor } from '../harness/desktop.mjs';
 import { startNotificationServer } from '../harness/desktop_services.mjs';
 import { decodePng } from '../harness/png.mjs';
 
@@ -57,10 +57,8 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
 
   before(async () => {
     notifier = await startNotificationServer();
-    const home = makeHome();
-    folder = path.join(home.dir, 'Downloads');
-    fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
-    fs.mkdirSync(folder);
+    let home;
+    ({ home, folder } = makeHomeWithDownloads());
     // Drawn through compositing, as on a machine with a GPU: that path left stale pixels on screen.
     app = await launchPelkin({ home, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '0' } });
     await app.useWindow('login');

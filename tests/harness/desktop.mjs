@@ -26,6 +26,15 @@ export function makeHome(dir = tempDir('pelkin-home-')) {
   return { dir, env };
 }
 
+// A temporary HOME whose XDG download folder, `name` below it, exists and is empty.
+export function makeHomeWithDownloads(name = 'Downloads') {
+  const home = makeHome();
+  const folder = path.join(home.dir, name);
+  fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="$HOME/${name}"\n`);
+  fs.mkdirSync(folder);
+  return { home, folder };
+}
+
 // Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
 // `env` adds variables; `args` adds program arguments after --automation;
 // `cwd` is the driver's working directory, which the program inherits.
