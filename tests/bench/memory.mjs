@@ -4,7 +4,7 @@
 // Run inside a session bus: dbus-run-session -- node tests/bench/memory.mjs
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchPelkin, makeHome, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, makeHome, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
 import { endProcess, processTree, startLogged, tempDir } from '../harness/processes.mjs';
 import { DIST, startSite } from '../harness/site.mjs';
 import { startXvfb } from '../harness/xvfb.mjs';
@@ -34,7 +34,6 @@ function report(what, m) {
 }
 
 const rendered = 'return document.getElementById("root")?.childElementCount > 0';
-const navItems = 'return document.querySelectorAll(".pelkin-nav__item").length';
 
 async function measureProgram(display) {
   const app = await launchPelkin({ display });
@@ -45,12 +44,7 @@ async function measureProgram(display) {
     }
     await settle();
     const start = report('program at start, both windows', measure(app.pid));
-    await app.driver.executeScript(
-      'localStorage.setItem("pelkin_token", "t"); localStorage.setItem("pelkin_user", arguments[0]);', JSON.stringify(USER));
-    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
-    await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1, { timeoutMs: 30000 });
-    await app.useWindow('main');
-    const count = await waitFor('main signed in', () => app.driver.executeScript(navItems), { timeoutMs: 30000 });
+    const count = await app.handOver(USER);
     await settle();
     const handOver = report('program after the hand-over, main only', measure(app.pid));
     const shots = [];
@@ -58,8 +52,8 @@ async function measureProgram(display) {
       await app.driver.executeScript(`document.querySelectorAll(".pelkin-nav__item")[${i}].click()`);
       await new Promise((r) => setTimeout(r, 800));
       const started = Date.now();
-      const png = await app.screenshot();
-      shots.push(`${(png.length / 1024).toFixed(0)} KiB in ${Date.now() - started} ms`);
+      const png = await withTimeout(app.driver.takeScreenshot(), 20000, `screenshot of view ${i}`);
+      shots.push(`${(Buffer.from(png, 'base64').length / 1024).toFixed(0)} KiB in ${Date.now() - started} ms`);
     }
     console.log(`  ${count} views visited, a WebDriver screenshot of each: ${shots.join('; ')}`);
     await settle();

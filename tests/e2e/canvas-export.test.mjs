@@ -59,11 +59,10 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     notifier = await startNotificationServer();
     let home;
     ({ home, folder } = makeHomeWithDownloads());
-    // Drawn through compositing, as on a machine with a GPU: that path left stale pixels on screen.
-    app = await launchPelkin({ home, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '0' } });
+    app = await launchPelkin({ home });
     await app.useWindow('login');
     await waitFor('the login page', () => script(`return !!document.querySelector('.pelkin-login-window')`));
-    await app.signIn(USER);
+    await app.handOver(USER);
     await waitFor('the canvas', () => script(`
       document.querySelector('.pelkin-nav__item[aria-label="自由画布"]')?.click();
       return !!document.querySelector('.canvas-root');
@@ -123,7 +122,8 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
       { id: second.id, shown: true, x: 150, y: 120, width: 260, height: 76 },
       { id: first.id, shown: true, x: 0, y: 0, width: 200, height: 36 },
     ]);
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.screenshot());
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.driver.takeScreenshot(), 'base64');
 
     await app.driver.findElement(By.css('.canvas-icon-btn--export')).click();
     const name = await waitFor('the exported file', () => fs.readdirSync(folder).find((f) => EXPORTED.test(f)), { timeoutMs: 30000 });

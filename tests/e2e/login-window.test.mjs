@@ -39,7 +39,7 @@ describe('login window', { timeout: 120000 }, () => {
       'return [...document.querySelectorAll(".login-tab, .login-submit, .login-quick")].map((e) => e.textContent)',
     );
     assert.deepEqual(texts, ['登录', '注册', '登 录', '免登录直接体验 →']);
-    const png = await app.screenshot();
+    const png = Buffer.from(await app.driver.takeScreenshot(), 'base64');
     assert.deepEqual(pngSize(png), [420, 600]);
     fs.mkdirSync(ARTIFACTS, { recursive: true });
     fs.writeFileSync(path.join(ARTIFACTS, 'login-window.png'), png);

@@ -21,10 +21,6 @@ function rendered(app) {
   return app.driver.executeScript('return document.getElementById("root")?.childElementCount > 0');
 }
 
-function signedIn(app) {
-  return app.driver.executeScript('return document.querySelectorAll(".pelkin-nav__item").length > 0');
-}
-
 function rssMiB(pid) {
   try {
     return Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
@@ -66,23 +62,6 @@ async function clickUntil(app, x, y, done) {
   }, { timeoutMs: 30000, intervalMs: 700 });
 }
 
-// Signs in as the login page does (the stored user, then the hand-over) and waits for main.
-async function handOver(app) {
-  // Main takes the sign-in from the hand-over's event once its page listens.
-  await app.useWindow('main');
-  await waitFor('main page', () => rendered(app), { timeoutMs: 30000 });
-  await app.useWindow('login');
-  await waitFor('login page', () => rendered(app));
-  await app.driver.executeScript(
-    'localStorage.setItem("pelkin_token", "tok"); localStorage.setItem("pelkin_user", arguments[0]);',
-    JSON.stringify(USER),
-  );
-  app.invoke('transition_to_main', { payload: { token: 'tok', user: USER } }).catch(() => {});
-  await waitFor('login gone', async () => (await app.driver.getAllWindowHandles()).length === 1);
-  await app.useWindow('main');
-  await waitFor('main signed in', () => signedIn(app), { timeoutMs: 30000 });
-}
-
 describe('web process death and hidden windows', () => {
   // WebDriver ends its session when any of its pages crashes, so what follows a kill is
   // checked on the X display: the window draws its page again and its buttons' bridge calls work.
@@ -108,7 +87,7 @@ describe('web process death and hidden windows', () => {
   it('reloads main after its web process is killed, signed in from the stored user', async () => {
     const app = await launchPelkin();
     try {
-      await handOver(app);
+      await app.handOver(USER);
       await waitFor('main drawn', () => navRailDrawn(app), { timeoutMs: 30000, intervalMs: 500 });
       const pid = await webProcessOfPage(app);
       await kill(app, pid, 'main');
@@ -127,7 +106,7 @@ describe('web process death and hidden windows', () => {
   it('keeps main\'s page through hide/show/screenshot rounds; hidden, its timers run and it answers', async () => {
     const app = await launchPelkin();
     try {
-      await handOver(app);
+      await app.handOver(USER);
       await app.driver.executeScript('window.__ticks = 0; window.__mark = setInterval(() => { window.__ticks += 1; }, 100);');
       for (let round = 0; round < 15; round += 1) {
         assert.deepEqual(await app.invoke('hide_window'), { ok: true, value: null });
@@ -136,7 +115,7 @@ describe('web process death and hidden windows', () => {
         assert.ok(await app.driver.executeScript('return window.__ticks') > ticks, `timers run while hidden (round ${round})`);
         assert.equal((await app.invoke('app_info')).ok, true);
         assert.deepEqual(await app.invoke('show_window'), { ok: true, value: null });
-        const png = await app.screenshot();
+        const png = Buffer.from(await app.driver.takeScreenshot(), 'base64');
         assert.ok(png.length > 1000, 'a screenshot of the shown page');
         assert.ok(await app.driver.executeScript('return window.__mark !== undefined'), 'the same page, not reloaded');
       }

@@ -140,16 +140,23 @@ export class Desktop {
     throw new Error(`no window ${label}`);
   }
 
-  // Hands `user` over from the login page to the main one, as a sign-in does; leaves the driver on "main".
-  async signIn(user) {
-    const script = (js) => this.driver.executeScript(js);
+  // Signs in as the login page does (the stored user, then the hand-over) and waits until
+  // "main" shows its views; the driver is left on main.
+  async handOver(user, token = 'tok') {
+    const rendered = 'return document.getElementById("root")?.childElementCount > 0';
+    // Main takes the sign-in from the hand-over's event once its page listens.
+    for (const label of ['main', 'login']) {
+      await this.useWindow(label);
+      await waitFor(`${label} page`, () => this.driver.executeScript(rendered), { timeoutMs: 30000 });
+    }
+    await this.driver.executeScript(
+      'localStorage.setItem("pelkin_token", arguments[0]); localStorage.setItem("pelkin_user", arguments[1]);',
+      token, JSON.stringify(user));
+    this.invoke('transition_to_main', { payload: { token, user } }).catch(() => {});
+    await waitFor('login gone', async () => (await this.driver.getAllWindowHandles()).length === 1, { timeoutMs: 30000 });
     await this.useWindow('main');
-    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
-    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
-    await this.useWindow('login');
-    this.invoke('transition_to_main', { payload: { token: 't', user } }).catch(() => {});
-    await waitFor('one window left', async () => (await this.driver.getAllWindowHandles()).length === 1);
-    await this.useWindow('main');
+    return waitFor('main signed in', () => this.driver.executeScript(
+      'return document.querySelectorAll(".pelkin-nav__item").length'), { timeoutMs: 30000 });
   }
 
   // Calls a command through the real bridge from the current window's page.
@@ -172,20 +179,6 @@ export class Desktop {
       cmd,
       args,
     );
-  }
-
-  // The current window's page as PNG bytes. WebKit's automation screenshot waits for the page's
-  // next paint, and a page drawn without compositing (the software-rendering setting) paints
-  // only when something changes: a 1-pixel mark near-invisibly repaints a few times meanwhile.
-  async screenshot({ timeoutMs = 20000 } = {}) {
-    await this.driver.executeScript(`const mark = document.createElement('div');
-      mark.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
-      document.documentElement.appendChild(mark);
-      [50, 150, 400, 1000, 2500].forEach((ms, i) => setTimeout(() => {
-        mark.style.background = i % 2 ? 'transparent' : 'rgba(0, 0, 0, 0.004)';
-        if (i === 4) mark.remove();
-      }, ms));`);
-    return Buffer.from(await withTimeout(this.driver.takeScreenshot(), timeoutMs, 'screenshot'), 'base64');
   }
 
   // Top-level X windows of the program: title, geometry, mapped state.

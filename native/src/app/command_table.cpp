@@ -1,8 +1,10 @@
-// The one table of the program's commands: the app's own, joined with each feature's list.
+// The one table of the program's commands: the app's own, joined with each
+// feature's list and the shell's plugin commands.
 #include "command_table.h"
 
 #include "app_commands.h"
 #include "digital_human/commands.h"
+#include "lib/shell/plugins.h"
 #include "lib/typed_command.h"
 #include "login_commands.h"
 #include "ssh/commands.h"
@@ -32,15 +34,9 @@ std::vector<Command> join(std::initializer_list<std::vector<Command>> lists) {
 
 }  // namespace
 
-const std::vector<Command>& command_table() {
-  static const std::vector<Command> table =
-      join({app_commands(), digital_human::engine_commands(), digital_human::job_commands(), ssh::commands(),
-            update::commands()});
-  return table;
-}
-
-bool invoke_handler(App& app, Invocation invocation, const Reply& reply) {
-  return dispatch(command_table(), app, std::move(invocation), reply);
+std::vector<Command> command_table(const std::vector<Command>& back_end) {
+  return join({app_commands(), digital_human::engine_commands(), digital_human::job_commands(), ssh::commands(),
+               update::commands(), plugin_commands(), back_end});
 }
 
 }  // namespace pelkin

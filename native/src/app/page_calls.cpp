@@ -1,36 +1,26 @@
 #include "page_calls.h"
 
-#include "command_table.h"
-#include "lib/shell/plugins.h"
-
 namespace pelkin {
 
 namespace {
 
-// Plugin commands pass the permission table; the program's own commands their
-// entry's grant. A name that matches nothing is refused to another origin as
-// well, so such a page learns nothing of the table.
-bool allowed(App& app, const PageCall& call) {
-  if (call.command.starts_with("plugin:"))
-    return bool(app.context.permissions.check(call.command, call.window, call.local_origin));
-  const Command* entry = find_command(command_table(), call.command);
-  return entry ? grant_allows(entry->grant, call.window, call.local_origin) : call.local_origin;
+// The entry's grant decides. A name that matches nothing is refused as well
+// when it names a plugin command, as every plugin command the table lacks is
+// ungranted, or when it comes from another origin, so such a page learns
+// nothing of the table.
+bool allowed(const Command* entry, const PageCall& call) {
+  if (entry) return grant_allows(entry->grant, call.window, call.local_origin);
+  return call.local_origin && !call.command.starts_with("plugin:");
 }
 
 }  // namespace
 
-void handle_page_call(App& app, PageCall call, const Reply& reply) {
-  if (!allowed(app, call)) {
-    reply(fail("Command " + call.command + " not allowed by ACL"));
-    return;
-  }
-  if (call.command.starts_with("plugin:")) {
-    route_plugin_call(app, call.window, call.command, CommandArgs(call.command, std::move(call.args)), reply);
-    return;
-  }
+void handle_page_call(const std::vector<Command>& table, App& app, PageCall call, const Reply& reply) {
+  const Command* entry = find_command(table, call.command);
+  if (!allowed(entry, call)) return reply(fail("Command " + call.command + " not allowed by ACL"));
+  if (!entry) return reply(fail("Command " + call.command + " not found"));
   std::string name = call.command;
-  if (!invoke_handler(app, Invocation{name, CommandArgs(name, std::move(call.args)), call.window}, reply))
-    reply(fail("Command " + name + " not found"));
+  run_command(*entry, app, Invocation{name, CommandArgs(name, std::move(call.args)), call.window}, reply);
 }
 
 }  // namespace pelkin

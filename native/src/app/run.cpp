@@ -7,12 +7,13 @@
 #include <iostream>
 #include <optional>
 
+#include "command_table.h"
 #include "config/compiled_context.h"
 #include "lib/fatal.h"
-#include "page_calls.h"
-#include "setup.h"
 #include "lib/shell/backend.h"
 #include "lib/shutdown.h"
+#include "page_calls.h"
+#include "setup.h"
 #include "update/commands.h"
 
 namespace pelkin {
@@ -69,10 +70,13 @@ CompiledContext build_context_on_thread() {
   static EventHub events;
   static MediaFiles media;
   App* app = nullptr;
-  auto shell = make_gtk_shell(context, events, media, options, [&app](PageCall call, const Reply& reply) {
-    handle_page_call(*app, std::move(call), reply);
+  const std::vector<Command>* commands = nullptr;
+  auto shell = make_gtk_shell(context, events, media, options, [&app, &commands](PageCall call, const Reply& reply) {
+    handle_page_call(*commands, *app, std::move(call), reply);
   });
   if (!shell) fatal("运行 Pelkin 时出错: " + shell.error());
+  const std::vector<Command> table = command_table((*shell)->plugin_commands());
+  commands = &table;
   App instance{**shell, runtime, states, events, media, context};
   app = &instance;
   register_window_events(instance);

@@ -62,7 +62,6 @@ CompiledContext build_context(const AssetStore& assets) {
   if (!version) fatal(version.error());
   ctx.package = {"Pelkin", *version, "", "Pelkin AI Desktop Application", "pelkin-desktop"};
   ctx.icon = {kWindowIconSize, kWindowIconSize, window_icon_rgba()};
-  ctx.permissions = build_permission_table();
   ctx.assets = &assets;
   return ctx;
 }

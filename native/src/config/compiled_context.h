@@ -9,7 +9,6 @@
 
 #include "../lib/json.h"
 #include "asset_store.h"
-#include "permission_table.h"
 #include "semver.h"
 
 namespace pelkin {
@@ -58,7 +57,6 @@ struct CompiledContext {
   CompiledConfig config;
   PackageIdentity package;
   WindowIcon icon;
-  PermissionTable permissions;
   const AssetStore* assets = nullptr;
 };
 

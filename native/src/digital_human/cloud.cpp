@@ -110,7 +110,7 @@ Result<ScriptStyle> ScriptStyle::from_json(const Json& value) {
 
 Json ScriptStyle::to_json() const { return Json{{"id", id}, {"name", name}}; }
 
-Outcome list_cloud_providers(EngineService& service) {
+Outcome list_cloud_providers(DigitalHumanService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply =
@@ -119,7 +119,7 @@ Outcome list_cloud_providers(EngineService& service) {
   return array_json(reply->providers);
 }
 
-Outcome configure_cloud_provider(EngineService& service, const std::string& provider_id, const Json& config) {
+Outcome configure_cloud_provider(DigitalHumanService& service, const std::string& provider_id, const Json& config) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_json(*endpoint, Method::post, "/cloud/configure",
@@ -128,7 +128,7 @@ Outcome configure_cloud_provider(EngineService& service, const std::string& prov
   return sort_keys(*reply);
 }
 
-Outcome list_cloud_models(EngineService& service, const std::string& provider_id) {
+Outcome list_cloud_models(DigitalHumanService& service, const std::string& provider_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_record<ModelsResponse>(
@@ -137,7 +137,7 @@ Outcome list_cloud_models(EngineService& service, const std::string& provider_id
   return std::move(reply->models);
 }
 
-Outcome estimate_cost(EngineService& service, const std::string& provider_id, const std::string& model_name,
+Outcome estimate_cost(DigitalHumanService& service, const std::string& provider_id, const std::string& model_name,
                       double duration_seconds) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
@@ -149,7 +149,7 @@ Outcome estimate_cost(EngineService& service, const std::string& provider_id, co
   return reply->to_json();
 }
 
-Outcome list_script_styles(EngineService& service) {
+Outcome list_script_styles(DigitalHumanService& service) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_record<StylesResponse>(*endpoint, Method::get, "/script/styles", std::nullopt, kQueryTimeout);
@@ -157,7 +157,7 @@ Outcome list_script_styles(EngineService& service) {
   return array_json(reply->styles);
 }
 
-Outcome optimize_script(EngineService& service, const std::string& text, const std::optional<std::string>& style,
+Outcome optimize_script(DigitalHumanService& service, const std::string& text, const std::optional<std::string>& style,
                         const std::string& api_key) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();

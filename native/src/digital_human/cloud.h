@@ -31,13 +31,13 @@ struct ScriptStyle {
   Json to_json() const;
 };
 
-Outcome list_cloud_providers(EngineService& service);
-Outcome configure_cloud_provider(EngineService& service, const std::string& provider_id, const Json& config);
-Outcome list_cloud_models(EngineService& service, const std::string& provider_id);
-Outcome estimate_cost(EngineService& service, const std::string& provider_id, const std::string& model_name,
+Outcome list_cloud_providers(DigitalHumanService& service);
+Outcome configure_cloud_provider(DigitalHumanService& service, const std::string& provider_id, const Json& config);
+Outcome list_cloud_models(DigitalHumanService& service, const std::string& provider_id);
+Outcome estimate_cost(DigitalHumanService& service, const std::string& provider_id, const std::string& model_name,
                       double duration_seconds);
-Outcome list_script_styles(EngineService& service);
-Outcome optimize_script(EngineService& service, const std::string& text, const std::optional<std::string>& style,
+Outcome list_script_styles(DigitalHumanService& service);
+Outcome optimize_script(DigitalHumanService& service, const std::string& text, const std::optional<std::string>& style,
                         const std::string& api_key);
 
 }  // namespace pelkin::digital_human

@@ -12,13 +12,13 @@ namespace pelkin::digital_human {
 
 namespace {
 
-Outcome start_local_engine(App& app, EngineService& service) {
+Outcome start_local_engine(App& app, DigitalHumanService& service) {
   return start_engine(service, process_site(), app.runtime.clock());
 }
 
 // Every engine wait runs on the engine's own workers; dh_stop_engine waits on
 // nothing but the mutex and stays on the shared ones, so it always answers.
-WorkerPool& engine_lane(App& app) { return app.states.get<EngineService>().lane(); }
+WorkerPool& engine_lane(App& app) { return app.states.get<DigitalHumanService>().lane(); }
 
 }  // namespace
 

@@ -74,7 +74,7 @@ struct Job {
 
 }  // namespace
 
-void download_model(App& app, EngineService& service, std::string model_type, Reply reply) {
+void download_model(App& app, DigitalHumanService& service, std::string model_type, Reply reply) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return reply(std::move(endpoint).take_error());
   auto started =

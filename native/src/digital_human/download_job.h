@@ -10,6 +10,6 @@
 namespace pelkin::digital_human {
 
 // Answers `reply` with null once the model is installed, or the job's error text.
-void download_model(App& app, EngineService& service, std::string model_type, Reply reply);
+void download_model(App& app, DigitalHumanService& service, std::string model_type, Reply reply);
 
 }  // namespace pelkin::digital_human

@@ -227,8 +227,8 @@ std::optional<fs::path> find_script(const EngineSite& site) {
   return std::nullopt;
 }
 
-Outcome start_engine(EngineService& service, const EngineSite& site, const Clock& clock) {
-  return service.locked([&](DigitalHumanService& s) -> Outcome {
+Outcome start_engine(DigitalHumanService& service, const EngineSite& site, const Clock& clock) {
+  return service.locked([&](DigitalHumanService::State& s) -> Outcome {
     const bool alive = is_port_alive(s.port);
     if (s.child && alive) return Json(nullptr);
     if (alive) {
@@ -286,8 +286,8 @@ Outcome start_engine(EngineService& service, const EngineSite& site, const Clock
   });
 }
 
-Outcome stop_engine(EngineService& service) {
-  return service.locked([](DigitalHumanService& s) -> Outcome {
+Outcome stop_engine(DigitalHumanService& service) {
+  return service.locked([](DigitalHumanService::State& s) -> Outcome {
     s.end_engine("正在停止 Python 服务");
     return Json(nullptr);
   });
@@ -309,7 +309,7 @@ struct HealthResponse {
 
 }  // namespace
 
-Outcome health_check(EngineService& service) {
+Outcome health_check(DigitalHumanService& service) {
   auto endpoint = engine_endpoint(service, std::nullopt);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health", std::nullopt, kHealthTimeout);

@@ -43,8 +43,8 @@ std::optional<std::filesystem::path> find_interpreter(const EngineSite& site);
 std::optional<std::filesystem::path> find_script(const EngineSite& site);
 
 // The commands. Start holds the mutex for its whole run.
-Outcome start_engine(EngineService& service, const EngineSite& site, const Clock& clock);
-Outcome stop_engine(EngineService& service);
-Outcome health_check(EngineService& service);
+Outcome start_engine(DigitalHumanService& service, const EngineSite& site, const Clock& clock);
+Outcome stop_engine(DigitalHumanService& service);
+Outcome health_check(DigitalHumanService& service);
 
 }  // namespace pelkin::digital_human

@@ -126,7 +126,7 @@ Json DigitalHumanRequest::to_json() const {
               {"fps", fps ? Json(*fps) : Json(nullptr)}};
 }
 
-void generate(App& app, EngineService& service, DigitalHumanRequest request, Reply reply) {
+void generate(App& app, DigitalHumanService& service, DigitalHumanRequest request, Reply reply) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return reply(std::move(endpoint).take_error());
   auto submitted = request_record<GenerateResponse>(*endpoint, Method::post, "/generate", request.to_json());

@@ -20,6 +20,6 @@ struct DigitalHumanRequest {
 };
 
 // Answers `reply` with the finished video's record, or the job's error text.
-void generate(App& app, EngineService& service, DigitalHumanRequest request, Reply reply);
+void generate(App& app, DigitalHumanService& service, DigitalHumanRequest request, Reply reply);
 
 }  // namespace pelkin::digital_human

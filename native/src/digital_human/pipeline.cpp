@@ -111,7 +111,7 @@ Json PipelineRunRequest::to_json() const {
               {"extra_params", extra_params ? sort_keys(*extra_params) : Json(nullptr)}};
 }
 
-Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request) {
+Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
   auto run =
@@ -124,7 +124,8 @@ Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest&
 // The poller belongs to the engine run the task was submitted to: once that
 // run is over (the engine exited or was stopped, even if another has started
 // since) the page is told, or it would wait for this task for ever.
-void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoint& endpoint, std::string task_id) {
+void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint,
+                           std::string task_id) {
   const Clock& clock = app.runtime.clock();
   auto poller = std::make_shared<const Poller>(Poller{
       app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id), clock.now() + kPipelineLimit});
@@ -135,7 +136,7 @@ void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoin
               [poller] { emit_pipeline_error(poller->app, poller->task_id, kEngineGone); }}));
 }
 
-Outcome pipeline_cancel(EngineService& service, const std::string& task_id) {
+Outcome pipeline_cancel(DigitalHumanService& service, const std::string& task_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),

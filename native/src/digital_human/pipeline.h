@@ -21,13 +21,13 @@ struct PipelineRunRequest {
 };
 
 // Submits the run, starts its poller and answers the engine's task id, status and message.
-Outcome pipeline_run(App& app, EngineService& service, const PipelineRunRequest& request);
+Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request);
 
 // Polls the run's status from a background chain of timers until the engine
 // reports "completed" or "failed", the deadline passes, or the engine run of
 // `endpoint` is over.
-void start_pipeline_poller(App& app, EngineService& service, const EngineEndpoint& endpoint, std::string task_id);
+void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint, std::string task_id);
 
-Outcome pipeline_cancel(EngineService& service, const std::string& task_id);
+Outcome pipeline_cancel(DigitalHumanService& service, const std::string& task_id);
 
 }  // namespace pelkin::digital_human

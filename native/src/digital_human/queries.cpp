@@ -56,7 +56,7 @@ struct ModelList {
 
 }  // namespace
 
-Outcome list_models(EngineService& service) {
+Outcome list_models(DigitalHumanService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
   auto list = request_record<ModelList>(*endpoint, Method::get, "/models/list", std::nullopt, kQueryTimeout);
@@ -64,7 +64,7 @@ Outcome list_models(EngineService& service) {
   return array_json(list->models);
 }
 
-Outcome system_info(EngineService& service) {
+Outcome system_info(DigitalHumanService& service) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
   auto info = request_record<SystemInfo>(*endpoint, Method::get, "/system/info", std::nullopt, kQueryTimeout);
@@ -72,7 +72,7 @@ Outcome system_info(EngineService& service) {
   return info->to_json();
 }
 
-Outcome tts(EngineService& service, const std::string& text, const std::string& voice) {
+Outcome tts(DigitalHumanService& service, const std::string& text, const std::string& voice) {
   auto endpoint = engine_endpoint(service, kNotRunning);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_record<TtsResponse>(*endpoint, Method::post, "/tts/synthesize",

@@ -29,8 +29,8 @@ struct TtsResponse {
   static Result<TtsResponse> from_json(const Json& value);
 };
 
-Outcome list_models(EngineService& service);
-Outcome system_info(EngineService& service);
-Outcome tts(EngineService& service, const std::string& text, const std::string& voice);
+Outcome list_models(DigitalHumanService& service);
+Outcome system_info(DigitalHumanService& service);
+Outcome tts(DigitalHumanService& service, const std::string& text, const std::string& voice);
 
 }  // namespace pelkin::digital_human

@@ -18,18 +18,18 @@ std::shared_ptr<const HttpClient> make_engine_client() {
 
 void diagnostic(std::string_view text) { write_report("[Pelkin][数字人] " + std::string(text)); }
 
-DigitalHumanService::DigitalHumanService(std::uint16_t port, std::shared_ptr<const HttpClient> client)
+DigitalHumanService::State::State(std::uint16_t port, std::shared_ptr<const HttpClient> client)
     : base_url(engine_base_url(port)), client(std::move(client)), port(port) {}
 
-DigitalHumanService::~DigitalHumanService() { end_engine("服务实例销毁，终止 Python 子进程"); }
+DigitalHumanService::State::~State() { end_engine("服务实例销毁，终止 Python 子进程"); }
 
-std::uint64_t DigitalHumanService::hold(ChildProcess engine) {
+std::uint64_t DigitalHumanService::State::hold(ChildProcess engine) {
   child.emplace(std::move(engine));
   held_run->store(++runs_);
   return runs_;
 }
 
-void DigitalHumanService::end_engine(std::optional<std::string_view> why) {
+void DigitalHumanService::State::end_engine(std::optional<std::string_view> why) {
   std::optional<ChildProcess> held = std::move(child);
   child.reset();
   held_run->store(0);
@@ -38,7 +38,7 @@ void DigitalHumanService::end_engine(std::optional<std::string_view> why) {
   held->kill_and_reap();
 }
 
-void DigitalHumanService::forget_ended_engine() {
+void DigitalHumanService::State::forget_ended_engine() {
   if (child && child->try_reap()) {
     const auto status = child->wait_status();
     diagnostic("Python 服务已退出 (pid=" + std::to_string(child->pid()) +
@@ -47,22 +47,22 @@ void DigitalHumanService::forget_ended_engine() {
   end_engine();
 }
 
-EngineService::~EngineService() {
+DigitalHumanService::~DigitalHumanService() {
   {
     std::lock_guard lock(mutex_);
-    service_.end_engine("服务实例销毁，终止 Python 子进程");
+    state_.end_engine("服务实例销毁，终止 Python 子进程");
   }
   std::lock_guard lock(watchers_mutex_);
   for (auto& w : watchers_) w.thread.join();
 }
 
-void EngineService::end_engine_at_exit(std::chrono::milliseconds patience) {
+void DigitalHumanService::end_engine_at_exit(std::chrono::milliseconds patience) {
   std::unique_lock lock(mutex_, patience);
   if (!lock.owns_lock()) return;
-  service_.end_engine();
+  state_.end_engine();
 }
 
-void EngineService::watch_engine(pid_t pid, std::uint64_t run) {
+void DigitalHumanService::watch_engine(pid_t pid, std::uint64_t run) {
   std::lock_guard lock(watchers_mutex_);
   std::erase_if(watchers_, [](Watcher& w) {
     if (!w.finished->load()) return false;
@@ -76,7 +76,7 @@ void EngineService::watch_engine(pid_t pid, std::uint64_t run) {
                          while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
                                 errno == EINTR) {
                          }
-                         (void)locked([&](DigitalHumanService& s) -> Status {
+                         (void)locked([&](State& s) -> Status {
                            if (s.child && s.child->pid() == pid && s.endpoint().run == run) s.forget_ended_engine();
                            return done();
                          });
@@ -85,15 +85,15 @@ void EngineService::watch_engine(pid_t pid, std::uint64_t run) {
                        finished});
 }
 
-Result<EngineEndpoint> engine_endpoint(EngineService& service, std::optional<std::string_view> not_running) {
-  return service.locked([&](DigitalHumanService& s) -> Result<EngineEndpoint> {
+Result<EngineEndpoint> engine_endpoint(DigitalHumanService& service, std::optional<std::string_view> not_running) {
+  return service.locked([&](DigitalHumanService::State& s) -> Result<EngineEndpoint> {
     if (not_running && !s.child) return fail(std::string(*not_running));
     return s.endpoint();
   });
 }
 
 void register_engine_service(App& app) {
-  auto state = std::make_shared<EngineService>();
+  auto state = std::make_shared<DigitalHumanService>();
   app.states.manage(state);
   on_shutdown([state] { state->end_engine_at_exit(std::chrono::seconds(2)); });
 }

@@ -51,50 +51,50 @@ struct EngineEndpoint {
   bool run_ended() const { return run != 0 && held_run && held_run->load() != run; }
 };
 
-struct DigitalHumanService {
-  explicit DigitalHumanService(std::uint16_t port = kEnginePort,
-                               std::shared_ptr<const HttpClient> client = make_engine_client());
-  ~DigitalHumanService();  // ends and reaps a held engine
-  DigitalHumanService(const DigitalHumanService&) = delete;
-  DigitalHumanService& operator=(const DigitalHumanService&) = delete;
-
-  EngineEndpoint endpoint() const { return {base_url, client, held_run->load(), held_run}; }
-
-  // Holds a new engine run and returns its number.
-  std::uint64_t hold(ChildProcess engine);
-  // Ends and reaps the held engine, if any, writing `why` and its id first
-  // when given; nothing is held afterwards.
-  void end_engine(std::optional<std::string_view> why = std::nullopt);
-  // Reaps an engine that ended by itself; nothing is held afterwards.
-  void forget_ended_engine();
-
-  std::string base_url;
-  std::optional<ChildProcess> child;  // held: the engine counts as running
-  std::shared_ptr<const HttpClient> client;
-  std::uint16_t port;
-
- private:
-  std::uint64_t runs_ = 0;
-  std::shared_ptr<std::atomic<std::uint64_t>> held_run = std::make_shared<std::atomic<std::uint64_t>>(0);
-};
-
 // Engine requests in flight at once; more wait their turn in order.
 inline constexpr std::size_t kLaneWorkers = 64;
 
-// The registered state: the service behind its one mutex. A holder that fails
-// while holding it poisons the mutex, and every later holder is refused.
-class EngineService {
+// The engine service, registered once: its state behind its one mutex. A holder
+// that fails while holding it poisons the mutex, and every later holder is refused.
+class DigitalHumanService {
  public:
-  explicit EngineService(std::uint16_t port = kEnginePort) : service_(port) {}
-  ~EngineService();  // ends a held engine, then waits for the watchers
+  // The service's fields, reached only through locked().
+  struct State {
+    explicit State(std::uint16_t port, std::shared_ptr<const HttpClient> client = make_engine_client());
+    ~State();  // ends and reaps a held engine
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
-  // Runs `body(service)` under the mutex; its result type must accept an Error.
+    EngineEndpoint endpoint() const { return {base_url, client, held_run->load(), held_run}; }
+
+    // Holds a new engine run and returns its number.
+    std::uint64_t hold(ChildProcess engine);
+    // Ends and reaps the held engine, if any, writing `why` and its id first
+    // when given; nothing is held afterwards.
+    void end_engine(std::optional<std::string_view> why = std::nullopt);
+    // Reaps an engine that ended by itself; nothing is held afterwards.
+    void forget_ended_engine();
+
+    std::string base_url;
+    std::optional<ChildProcess> child;  // held: the engine counts as running
+    std::shared_ptr<const HttpClient> client;
+    std::uint16_t port;
+
+   private:
+    std::uint64_t runs_ = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> held_run = std::make_shared<std::atomic<std::uint64_t>>(0);
+  };
+
+  explicit DigitalHumanService(std::uint16_t port = kEnginePort) : state_(port) {}
+  ~DigitalHumanService();  // ends a held engine, then waits for the watchers
+
+  // Runs `body(state)` under the mutex; its result type must accept an Error.
   template <class F>
-  std::invoke_result_t<F, DigitalHumanService&> locked(F&& body) {
+  std::invoke_result_t<F, State&> locked(F&& body) {
     std::unique_lock lock(mutex_);
     if (poisoned_) return fail(std::string(kPoisoned));
     try {
-      return body(service_);
+      return body(state_);
     } catch (...) {
       poisoned_ = true;
       throw;
@@ -119,9 +119,9 @@ class EngineService {
     std::shared_ptr<std::atomic<bool>> finished;
   };
 
-  std::timed_mutex mutex_;  // guards service_ and poisoned_; the only lock of the engine commands
+  std::timed_mutex mutex_;  // guards state_ and poisoned_; the only lock of the engine commands
   bool poisoned_ = false;
-  DigitalHumanService service_;
+  State state_;
   std::mutex watchers_mutex_;  // guards watchers_
   std::vector<Watcher> watchers_;
   WorkerPool lane_{kLaneWorkers};  // last: its tasks use everything above
@@ -129,7 +129,7 @@ class EngineService {
 
 // The prologue: under the mutex, refuses with `not_running` when no engine is
 // held (a gated command), then copies the endpoint.
-Result<EngineEndpoint> engine_endpoint(EngineService& service, std::optional<std::string_view> not_running);
+Result<EngineEndpoint> engine_endpoint(DigitalHumanService& service, std::optional<std::string_view> not_running);
 
 // Registers the engine service state and ends its engine when the program ends.
 void register_engine_service(App& app);

@@ -1,10 +1,13 @@
-#include "app/command_table.h"
+#include "lib/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
+#include <thread>
 
 #include "support/fake_shell.h"
+#include "support/program_commands.h"
 
 namespace pelkin {
 namespace {
@@ -15,7 +18,8 @@ using testing::TestApp;
 Result<Json> call(TestApp& t, const std::string& name, Json args = Json::object(), bool* found = nullptr) {
   std::promise<Outcome> answer;
   Reply reply([&](Outcome o) { answer.set_value(std::move(o)); });
-  bool handled = invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply);
+  bool handled =
+      dispatch(testing::program_commands(), t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply);
   if (found) *found = handled;
   if (!handled) return fail("<not found>");
   return answer.get_future().get();
@@ -42,6 +46,28 @@ TEST(Dispatcher, ShowAndHideWindowAnswerNull) {
   t.shell.windows.erase("main");
   EXPECT_EQ(to_text(*call(t, "show_window")), "null");
   EXPECT_EQ(to_text(*call(t, "hide_window")), "null");
+}
+
+// A dialog's kind of command: started at once on the calling (main) thread,
+// answered when its Reply is called, not when the start returns.
+TEST(Dispatcher, MainThreadDeferredStartsHereAndAnswersLater) {
+  TestApp t;
+  std::thread::id started_on;
+  std::optional<Reply> held;
+  const std::vector<Command> table = {
+      {"plugin:dialog|open", RunOn::main_thread_deferred, nullptr, [&](App&, const Invocation&, Reply reply) {
+         started_on = std::this_thread::get_id();
+         held = reply;
+       }}};
+  std::optional<Outcome> answer;
+  Reply reply([&](Outcome o) { answer = std::move(o); });
+  ASSERT_TRUE(
+      dispatch(table, t.app, Invocation{"plugin:dialog|open", CommandArgs("plugin:dialog|open", {}), "main"}, reply));
+  EXPECT_EQ(started_on, std::this_thread::get_id());
+  EXPECT_FALSE(answer);
+  (*held)(Json("/tmp/a.wav"));
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ(to_text(**answer), R"("/tmp/a.wav")");
 }
 
 }  // namespace

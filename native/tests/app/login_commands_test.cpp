@@ -4,8 +4,8 @@
 
 #include <future>
 
-#include "app/command_table.h"
 #include "support/fake_shell.h"
+#include "support/program_commands.h"
 
 namespace pelkin {
 namespace {
@@ -16,7 +16,8 @@ using Calls = std::vector<std::string>;
 Outcome call(TestApp& t, const std::string& name, Json args = Json::object()) {
   std::promise<Outcome> answer;
   Reply reply([&](Outcome o) { answer.set_value(std::move(o)); });
-  EXPECT_TRUE(invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "login"}, reply));
+  EXPECT_TRUE(dispatch(testing::program_commands(), t.app,
+                       Invocation{name, CommandArgs(name, std::move(args)), "login"}, reply));
   return answer.get_future().get();
 }
 

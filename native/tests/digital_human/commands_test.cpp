@@ -19,7 +19,7 @@ class EngineCommands : public HeldEngineSuite {
 TEST(EngineGate, EveryGatedCommandRefusesWithoutAHeldEngine) {
   StandInProcess engine;  // answers on the port, but was not started by the program
   TestApp t;
-  t.states.manage(std::make_shared<dh::EngineService>(engine.port()));
+  t.states.manage(std::make_shared<dh::DigitalHumanService>(engine.port()));
   const std::string long_text = "数字人引擎服务未运行，请先启动引擎", short_text = "数字人引擎服务未运行";
   const Json request = {{"script", "s"}, {"avatar_path", "a"}};
   const Json gen = {{"avatar_path", "a"}, {"model_type", "musetalk"}, {"audio_source", "tts"}};
@@ -170,8 +170,8 @@ TEST_F(EngineCommands, ScriptStylesAndOptimize) {
 
 TEST_F(EngineCommands, HeldEngineThatDiedGivesTheTransportText) {
   // A service that holds a child which has ended: the gate does not probe it.
-  auto service = std::make_shared<dh::EngineService>(free_port());
-  (void)service->locked([](dh::DigitalHumanService& s) -> Status {
+  auto service = std::make_shared<dh::DigitalHumanService>(free_port());
+  (void)service->locked([](dh::DigitalHumanService::State& s) -> Status {
     auto child = dh::spawn_child({"/bin/true", {}, dh::environment_with({})});
     s.child.emplace(std::move(*child));
     return done();
@@ -182,7 +182,7 @@ TEST_F(EngineCommands, HeldEngineThatDiedGivesTheTransportText) {
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with(
       "请求 " +
-      service->locked([](dh::DigitalHumanService& s) -> Result<std::string> { return s.base_url; }).operator*() +
+      service->locked([](dh::DigitalHumanService::State& s) -> Result<std::string> { return s.base_url; }).operator*() +
       "/models/list 失败: "))
       << r.error();
 }

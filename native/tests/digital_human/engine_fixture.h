@@ -20,11 +20,11 @@
 #include <string>
 #include <thread>
 
-#include "app/command_table.h"
 #include "digital_human/engine_process.h"
 #include "digital_human/request.h"
 #include "digital_human/service.h"
 #include "support/fake_shell.h"
+#include "support/program_commands.h"
 
 extern char** environ;
 
@@ -176,14 +176,14 @@ inline dh::EngineSite stand_in_site(const fs::path& root) {
 
 // The stand-in engine started by the program and held as its child.
 struct HeldEngine {
-  HeldEngine() : port(free_port()), service(std::make_shared<dh::EngineService>(port)), control(port) {
+  HeldEngine() : port(free_port()), service(std::make_shared<dh::DigitalHumanService>(port)), control(port) {
     auto started = dh::start_engine(*service, stand_in_site(dir.path), clock);
     if (!started) throw std::runtime_error(started.error());
   }
   TempDir dir;
   SteadyClock clock;
   std::uint16_t port;
-  std::shared_ptr<dh::EngineService> service;
+  std::shared_ptr<dh::DigitalHumanService> service;
   StandInControl control;
 };
 
@@ -209,7 +209,8 @@ inline Outcome call(TestApp& t, const std::string& name, Json args = Json::objec
   auto answer = std::make_shared<std::promise<Outcome>>();
   auto future = answer->get_future();
   Reply reply([answer](Outcome o) { answer->set_value(std::move(o)); });
-  if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply))
+  if (!dispatch(testing::program_commands(), t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"},
+                reply))
     return fail("<not found>");
   if (future.wait_for(limit) != std::future_status::ready) return fail("<no answer>");
   return future.get();
@@ -220,7 +221,8 @@ inline std::future<Outcome> call_async(TestApp& t, const std::string& name, Json
   auto answer = std::make_shared<std::promise<Outcome>>();
   auto future = answer->get_future();
   Reply reply([answer](Outcome o) { answer->set_value(std::move(o)); });
-  if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply))
+  if (!dispatch(testing::program_commands(), t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"},
+                reply))
     answer->set_value(fail("<not found>"));
   return future;
 }

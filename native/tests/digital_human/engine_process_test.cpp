@@ -21,8 +21,9 @@ bool is_running(pid_t pid) {
   return s != 0 && s != 'Z' && s != 'X';
 }
 
-pid_t held_pid(dh::EngineService& service) {
-  return *service.locked([](dh::DigitalHumanService& s) -> Result<pid_t> { return s.child ? s.child->pid() : 0; });
+pid_t held_pid(dh::DigitalHumanService& service) {
+  return *service.locked(
+      [](dh::DigitalHumanService::State& s) -> Result<pid_t> { return s.child ? s.child->pid() : 0; });
 }
 
 // An interpreter stand-in that reports `version` and otherwise runs the real python3.
@@ -133,7 +134,7 @@ class StartEngine : public ::testing::Test {
   TempDir dir;
   SteadyClock clock;
   std::uint16_t port = free_port();
-  dh::EngineService service{port};
+  dh::DigitalHumanService service{port};
 };
 
 TEST_F(StartEngine, StartsTheScriptAndStopReapsItsWholeGroup) {
@@ -214,7 +215,7 @@ TEST_F(StartEngine, EngineStartedBySomebodyElseIsUsedButNotHeld) {
   // Another program's engine answers on the port; the stand-in's harness picks
   // its own port, so a service on that port is built for this case.
   StandInProcess other;
-  dh::EngineService on_other(other.port());
+  dh::DigitalHumanService on_other(other.port());
   ASSERT_TRUE(dh::start_engine(on_other, site, clock));
   EXPECT_EQ(held_pid(on_other), 0);
   EXPECT_EQ(dh::health_check(on_other)->dump(), "true");
@@ -266,9 +267,10 @@ TEST_F(StartEngine, EngineThatNeverAnswersTimesOutAndIsEnded) {
   EXPECT_EQ(process_state(std::stoi(read_file(pid_file))), 0);
 }
 
-TEST(EngineService, PoisonedLockRefusesEveryCommand) {
-  dh::EngineService service(free_port());
-  EXPECT_FALSE(run_guarded([&] { (void)service.locked([](dh::DigitalHumanService&) -> Status { fatal("boom"); }); }));
+TEST(DigitalHumanService, PoisonedLockRefusesEveryCommand) {
+  dh::DigitalHumanService service(free_port());
+  EXPECT_FALSE(
+      run_guarded([&] { (void)service.locked([](dh::DigitalHumanService::State&) -> Status { fatal("boom"); }); }));
   const std::string poisoned = "poisoned lock: another task failed inside";
   EXPECT_EQ(dh::health_check(service).error(), poisoned);
   EXPECT_EQ(dh::stop_engine(service).error(), poisoned);
@@ -279,7 +281,7 @@ TEST(EngineService, PoisonedLockRefusesEveryCommand) {
 
 TEST(HealthCheck, ReadsOkThenStatus) {
   StandInProcess engine;
-  dh::EngineService service(engine.port());
+  dh::DigitalHumanService service(engine.port());
   const std::pair<const char*, const char*> cases[] = {
       {R"([{"json":{"ok":false,"status":"ok"}}])", "false"},
       {R"([{"json":{"status":"ok"}}])", "true"},

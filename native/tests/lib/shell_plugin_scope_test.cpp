@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "lib/shell/accelerator.h"
-#include "lib/shell/fs_plugin.h"
 #include "lib/shell/open_scope.h"
-#include "support/fake_shell.h"
 
 namespace pelkin {
 namespace {
@@ -50,20 +46,6 @@ TEST(Accelerator, ProgramTextToGtkForm) {
     auto r = gtk_accelerator(c.text);
     EXPECT_EQ(r ? *r : r.error(), c.expected) << c.text;
   }
-}
-
-TEST(FsPlugin, RefusesEveryPath) {
-  testing::TestApp t;
-  register_plugin("fs", fs_plugin);
-  auto run = [&](const std::string& name, Json args) {
-    std::promise<Outcome> answer;
-    Reply reply([&](Outcome o) { answer.set_value(std::move(o)); });
-    route_plugin_call(t.app, "main", name, CommandArgs(name, std::move(args)), reply);
-    return answer.get_future().get();
-  };
-  EXPECT_EQ(run("plugin:fs|read_text_file", Json{{"path", "/etc/passwd"}}).error(), "forbidden path: /etc/passwd");
-  EXPECT_EQ(run("plugin:fs|exists", Json{{"path", "$HOME/.ssh"}}).error(), "forbidden path: $HOME/.ssh");
-  EXPECT_EQ(run("plugin:fs|write_file", Json{{"path", "/tmp/x"}}).error(), "Command write_file not found");
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <future>
 #include <set>
 
-#include "app/command_table.h"
 #include "app/setup.h"
 #include "ssh/commands.h"
 #include "ssh/ssh_manager.h"
 #include "sshd_fixture.h"
 #include "support/fake_shell.h"
+#include "support/program_commands.h"
 
 namespace pelkin::ssh {
 namespace {
@@ -210,7 +210,9 @@ TEST(SshHostStore, RemovesTemporariesThatAnInterruptedWriteLeft) {
 std::string call(pelkin::testing::TestApp& t, const std::string& name, Json args) {
   std::promise<Outcome> done;
   Reply reply([&](Outcome o) { done.set_value(std::move(o)); });
-  if (!invoke_handler(t.app, Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply)) return "<not found>";
+  if (!dispatch(pelkin::testing::program_commands(), t.app,
+                Invocation{name, CommandArgs(name, std::move(args)), "main"}, reply))
+    return "<not found>";
   return answer(done.get_future().get());
 }
 

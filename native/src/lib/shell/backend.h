@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "../../config/compiled_context.h"
+#include "../dispatcher.h"
 #include "../event_hub.h"
 #include "../media_files.h"
 #include "../reply.h"
@@ -17,6 +18,9 @@ class ShellBackend : public Shell {
   // Creates the configured windows, runs `on_ready` once on the main thread
   // when the loop starts, and runs the loop until exit; returns the exit status.
   virtual int run(std::function<void()> on_ready) = 0;
+  // The back end's own page-callable commands, for the command table; they
+  // use the back end and live no longer than it.
+  virtual std::vector<Command> plugin_commands() = 0;
 };
 
 struct ShellOptions {

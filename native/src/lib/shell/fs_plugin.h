@@ -1,12 +1,12 @@
 #pragma once
-// The file-system plugin. The page is granted its commands, but its scope
+// The file-system plugin. The page is granted its read commands, but its scope
 // holds no path, so every call is refused.
-#include <string>
+#include <vector>
 
-#include "plugins.h"
+#include "../dispatcher.h"
 
 namespace pelkin {
 
-bool fs_plugin(const std::string& command, const PluginCall& call);
+std::vector<Command> fs_commands();
 
 }  // namespace pelkin

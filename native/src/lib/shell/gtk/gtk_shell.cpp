@@ -52,7 +52,6 @@ GtkShell::GtkShell(const CompiledContext& context, EventHub& events, const Media
       on_call_(std::move(on_call)),
       invoke_key_(random_key()),
       window_state_(window_state_path(context.config.identifier)) {
-  register_shell_plugins(*this);
   // One persistent context for both windows: local storage is shared and kept.
   std::string data = user_dir(g_get_user_data_dir()), cache = user_dir(g_get_user_cache_dir());
   GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -275,6 +274,8 @@ void GtkShell::serve_media(WebKitURISchemeRequest* request) {
       ("bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" + std::to_string(size)).c_str());
   answer(206, "Partial Content", body.get(), r.last - r.first + 1, type, headers);
 }
+
+std::vector<Command> GtkShell::plugin_commands() { return gtk_plugin_commands(*this); }
 
 int GtkShell::run(std::function<void()> on_ready) {
   running_ = true;

@@ -25,6 +25,7 @@ class GtkShell final : public ShellBackend {
   ~GtkShell() override;
 
   int run(std::function<void()> on_ready) override;
+  std::vector<Command> plugin_commands() override;
 
   Window* window(std::string_view label) override;
   void run_on_main(const std::function<void()>& work) override;

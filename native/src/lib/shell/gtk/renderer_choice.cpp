@@ -22,11 +22,12 @@ void choose_renderer() {
   const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   bool software = (forced && *forced && g_strcmp0(forced, "0") != 0) || !has_render_node();
   if (!software) return;
-  // Measured under Xvfb with llvmpipe: compositing through software GL holds ~70 MiB more in
-  // the main page's process than painting on the CPU without it.
-  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
-  // Each llvmpipe rendering thread keeps buffers of its own in every process that sets up GL,
-  // which WebKit still does for its display connection.
+  // Both keep the compositing path, so drawing and WebDriver screenshots work as
+  // on a GPU; turning DMA-BUF or compositing off instead stalls screenshots.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  g_setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1", FALSE);
+  // Each llvmpipe rendering thread keeps buffers of its own in every process
+  // with a GL context; one thread is enough for compositing a window's layers.
   g_setenv("LP_NUM_THREADS", "1", FALSE);
 }
 

@@ -1,8 +1,6 @@
-// The page-callable commands of the shell, file-system, dialog, notification
-// and window-state plugins, registered in that order.
 #include "shell_plugins.h"
 
-#include "../fs_plugin.h"
+#include "../../typed_command.h"
 #include "dialogs.h"
 #include "gtk_shell.h"
 #include "system_open.h"
@@ -11,82 +9,70 @@ namespace pelkin {
 
 namespace {
 
-GtkWindow* caller_window(const PluginCall& call) {
-  auto* window = dynamic_cast<GtkShellWindow*>(call.app.shell.window(call.window));
-  return window ? window->gtk() : nullptr;
+Outcome open_path(const std::string& path) {
+  auto opened = open_with_system(path);
+  if (!opened) return std::move(opened).take_error();
+  return Json(nullptr);
 }
 
-bool shell_plugin(const std::string& command, const PluginCall& call) {
-  if (command != "open") return false;
-  auto path = call.args.text("path");
-  if (!path) return call.reply(std::move(path).take_error()), true;
-  auto opened = open_with_system(*path);
-  call.reply(opened ? Outcome(Json(nullptr)) : Outcome(std::move(opened).take_error()));
-  return true;
+Outcome notify(App& app, const Invocation& call) {
+  const Json& raw = call.args.raw();
+  const Json& options = raw.is_object() && raw.contains("options") ? raw["options"] : raw;
+  auto title = options.is_object() && options.contains("title") ? decode_value<std::string>(options["title"])
+                                                                : Result<std::string>(std::string());
+  if (!title) return std::move(title).take_error();
+  std::string body = options.is_object() && options.contains("body") && options["body"].is_string()
+                         ? options["body"].get<std::string>()
+                         : std::string();
+  (void)app.shell.notify(*title, body);
+  return Json(nullptr);
 }
 
-bool dialog_plugin(const std::string& command, const PluginCall& call) {
-  if (command == "open" || command == "save") {
-    show_file_dialog(caller_window(call), command == "save", call.args, call.reply);
-  } else if (command == "message") {
-    show_message_dialog(caller_window(call), call.args, call.reply);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool notification_plugin(const std::string& command, const PluginCall& call) {
-  if (command == "is_permission_granted") {
-    call.reply(Json(true));
-  } else if (command == "request_permission" || command == "permission_state") {
-    call.reply(Json("granted"));
-  } else if (command == "notify" || command == "show") {
-    const Json& options = call.args.raw().is_object() && call.args.raw().contains("options")
-                              ? call.args.raw()["options"]
-                              : call.args.raw();
-    auto title = options.is_object() && options.contains("title") ? decode_value<std::string>(options["title"])
-                                                                  : Result<std::string>(std::string());
-    if (!title) return call.reply(std::move(title).take_error()), true;
-    std::string body = options.is_object() && options.contains("body") && options["body"].is_string()
-                           ? options["body"].get<std::string>()
-                           : std::string();
-    (void)call.app.shell.notify(*title, body);
-    call.reply(Json(nullptr));
-  } else {
-    return false;
-  }
-  return true;
+Outcome status_answer(Status status) {
+  if (!status) return std::move(status).take_error();
+  return Json(nullptr);
 }
 
 }  // namespace
 
-void register_shell_plugins(GtkShell& shell) {
-  register_plugin("shell", shell_plugin);
-  register_plugin("fs", fs_plugin);
-  register_plugin("dialog", dialog_plugin);
-  register_plugin("notification", notification_plugin);
-  register_plugin("window-state", [&shell](const std::string& command, const PluginCall& call) {
-    if (command == "filename") {
-      call.reply(Json(kWindowStateFile));
-      return true;
-    }
-    auto flags = call.args.number("flags");
-    if (command == "save_window_state") {
-      if (!flags) return call.reply(std::move(flags).take_error()), true;
-      auto saved = shell.save_window_state(std::uint32_t(*flags));
-      call.reply(saved ? Outcome(Json(nullptr)) : Outcome(std::move(saved).take_error()));
-    } else if (command == "restore_state") {
-      auto label = call.args.text("label");
-      if (!label) return call.reply(std::move(label).take_error()), true;
-      if (!flags) return call.reply(std::move(flags).take_error()), true;
-      auto restored = shell.restore_window_state(*label, std::uint32_t(*flags));
-      call.reply(restored ? Outcome(Json(nullptr)) : Outcome(std::move(restored).take_error()));
-    } else {
-      return false;
-    }
-    return true;
-  });
+std::vector<Command> gtk_plugin_commands(GtkShell& shell) {
+  auto parent = [&shell](const Invocation& call) {
+    auto* window = dynamic_cast<GtkShellWindow*>(shell.window(call.window));
+    return window ? window->gtk() : nullptr;
+  };
+  auto file_dialog = [parent](bool save) {
+    return [parent, save](App&, const Invocation& call, Reply reply) {
+      show_file_dialog(parent(call), save, call.args, reply);
+    };
+  };
+  auto fixed = [](Json value) { return [value](App&, const Invocation&) -> Outcome { return value; }; };
+  return {
+      command("plugin:shell|open", RunOn::main_thread, &open_path, "path"),
+      {"plugin:dialog|open", RunOn::main_thread_deferred, nullptr, file_dialog(false)},
+      {"plugin:dialog|save", RunOn::main_thread_deferred, nullptr, file_dialog(true)},
+      {"plugin:dialog|message", RunOn::main_thread_deferred, nullptr,
+       [parent](App&, const Invocation& call, Reply reply) { show_message_dialog(parent(call), call.args, reply); }},
+      {"plugin:notification|is_permission_granted", RunOn::main_thread, fixed(true)},
+      {"plugin:notification|request_permission", RunOn::main_thread, fixed("granted")},
+      {"plugin:notification|permission_state", RunOn::main_thread, fixed("granted")},
+      {"plugin:notification|notify", RunOn::main_thread, &notify},
+      {"plugin:notification|show", RunOn::main_thread, &notify},
+      {"plugin:window-state|filename", RunOn::main_thread, fixed(kWindowStateFile)},
+      {"plugin:window-state|save_window_state", RunOn::main_thread,
+       [&shell](App&, const Invocation& call) -> Outcome {
+         auto flags = call.args.number("flags");
+         if (!flags) return std::move(flags).take_error();
+         return status_answer(shell.save_window_state(std::uint32_t(*flags)));
+       }},
+      {"plugin:window-state|restore_state", RunOn::main_thread,
+       [&shell](App&, const Invocation& call) -> Outcome {
+         auto label = call.args.text("label");
+         if (!label) return std::move(label).take_error();
+         auto flags = call.args.number("flags");
+         if (!flags) return std::move(flags).take_error();
+         return status_answer(shell.restore_window_state(*label, std::uint32_t(*flags)));
+       }},
+  };
 }
 
 }  // namespace pelkin

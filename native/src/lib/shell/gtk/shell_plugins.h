@@ -1,8 +1,13 @@
 #pragma once
-// Registers the plugins whose commands need the GTK back end.
+// The plugin commands that need the GTK back end: shell open, dialogs,
+// notifications and window state.
+#include <vector>
+
+#include "../../dispatcher.h"
+
 namespace pelkin {
 
 class GtkShell;
-void register_shell_plugins(GtkShell& shell);
+std::vector<Command> gtk_plugin_commands(GtkShell& shell);
 
 }  // namespace pelkin
