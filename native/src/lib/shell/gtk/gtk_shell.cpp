@@ -114,6 +114,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
+  add_drawing_style(ucm, allow);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                             "user-content-manager", ucm, "is-controlled-by-automation",
