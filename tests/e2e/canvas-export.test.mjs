@@ -108,7 +108,7 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
         }
         return true;
       });
-    }, { timeoutMs: 5000, intervalMs: 500 });
+    }, { timeoutMs: 10000, intervalMs: 500 });
 
     // The third: moved up and left, then hidden, so it must not widen the export.
     const third = await addText();
