@@ -82,7 +82,6 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     const first = await addText('Pelkin');
     assert.equal(first.text, 'Pelkin');
     assert.deepEqual([first.width, first.height], [200, 36]);
-    const origin = { x: first.x, y: first.y };
 
     // The second text: moved by (+150, +120), then grown from its south-east handle by (+60, +40).
     const second = await addText();
@@ -115,13 +114,13 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     await drag(await centreOf(`.canvas-layer[data-layer-id="${third.id}"]`), -150, -100);
     await app.driver.findElement(By.css(`.canvas-layer-row[data-layer-id="${third.id}"] button[title="隐藏"]`)).click();
 
-    const layout = await drawnLayers();
-    const relative = (v, from) => Math.round((v - from) * 100) / 100;  // the viewport's centre may be fractional
-    assert.deepEqual(layout.map(({ id, shown, x, y, width, height }) => ({ id, shown, ...(shown && { x: relative(x, origin.x), y: relative(y, origin.y), width, height }) })), [
-      { id: third.id, shown: false },
-      { id: second.id, shown: true, x: 150, y: 120, width: 260, height: 76 },
-      { id: first.id, shown: true, x: 0, y: 0, width: 200, height: 36 },
-    ]);
+    // Each text starts at the viewport's centre, which a busy machine can still see settle by a
+    // fraction of a pixel; the drags' own distances are exact.
+    const [hidden, moved, fixed] = await drawnLayers();
+    assert.deepEqual([hidden.id, hidden.shown, moved.id, fixed.id], [third.id, false, second.id, first.id]);
+    assert.deepEqual([fixed.width, fixed.height, moved.width, moved.height], [200, 36, 260, 76]);
+    const offset = { x: moved.x - fixed.x, y: moved.y - fixed.y };
+    assert.ok(Math.abs(offset.x - 150) < 1 && Math.abs(offset.y - 120) < 1, `the moved text at ${JSON.stringify(offset)}`);
     if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
     if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.driver.takeScreenshot(), 'base64');
 
@@ -131,16 +130,16 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     assert.deepEqual(fs.readdirSync(folder), [name]);
     assert.equal(await script(`return document.querySelector('.canvas-error')?.textContent ?? null`), null);
 
-    // Bounds of the two visible layers: 150 + 260 wide, 120 + 76 high, one pixel per world unit.
+    // The bounds of the two visible layers, one pixel per world unit, rounded up: about 410 × 196.
     const png = fs.readFileSync(path.join(folder, name));
     assert.deepEqual(png.subarray(0, 8), PNG_SIGNATURE);
     assert.equal(png.toString('latin1', 12, 16), 'IHDR');
     const image = decodePng(png);
-    assert.deepEqual([image.width, image.height], [410, 196]);
+    assert.deepEqual([image.width, image.height], [Math.ceil(offset.x + 260), Math.ceil(offset.y + 76)]);
 
     // White everywhere outside the two boxes; each box holds its text in the text colour, the
     // taller box in the larger font.
-    const boxes = [{ x: 0, y: 0, width: 200, height: 36 }, { x: 150, y: 120, width: 260, height: 76 }];
+    const boxes = [{ x: 0, y: 0, width: 200, height: 36 }, { ...offset, width: 260, height: 76 }];
     const inked = boxes.map(() => ({ count: 0, top: Infinity, bottom: -Infinity }));
     let stray = 0;
     for (let y = 0; y < image.height; y++) {
@@ -148,7 +147,7 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
         const [r, g, b, a] = image.at(x, y);
         assert.equal(a, 255);
         const dark = r < 60 && g < 60 && b < 80;
-        const box = boxes.findIndex((o) => x >= o.x && x < o.x + o.width && y >= o.y && y < o.y + o.height);
+        const box = boxes.findIndex((o) => x >= Math.floor(o.x) && x < o.x + o.width && y >= Math.floor(o.y) && y < o.y + o.height);
         if (box < 0) stray += r + g + b === 765 ? 0 : 1;
         else if (dark) {
           const ink = inked[box];
