@@ -2,7 +2,10 @@
 # Fuzzes the program's input readers with libFuzzer (clang), each for
 # FUZZ_SECONDS (default 180): the argument decoder, the host-file reader, the
 # metric parser, the byte-range parser and the media path check. Not part of
-# the tests. A finding stops the run and leaves its input in build-fuzz/findings/.
+# the tests. Every target runs its full time, going on past crashes, time-outs
+# and memory blow-ups; the inputs that caused them are left in
+# build-fuzz/findings/TARGET/. The figures of every target and all findings
+# are listed at the end, and the exit status is 1 when there was any.
 #   ./scripts/fuzz.sh [target...]     e.g. ./scripts/fuzz.sh host_file
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,18 +21,44 @@ CC=clang-16 CXX=clang++-16 cmake -S native -B build-fuzz -G Ninja -DCMAKE_BUILD_
   -DPELKIN_FUZZ=ON -DPELKIN_BUILD_TESTS=OFF -DPELKIN_BUILD_PAGE=OFF >/dev/null
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
-mkdir -p build-fuzz/findings
+summary=()
+failed=0
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
-  mkdir -p "$corpus"
-  [ -d "native/fuzz/seeds/$t" ] && cp -n native/fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
-  echo "== fuzz_$t for ${seconds}s"
+  findings="build-fuzz/findings/$t"
   log="build-fuzz/fuzz_$t.log"
-  if ! "build-fuzz/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-      -artifact_prefix="build-fuzz/findings/$t-" -print_final_stats=1 >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "fuzz_$t found a fault; its input is in build-fuzz/findings/" >&2
-    exit 1
+  # Findings are those of this run; the seeds (read only) keep the ones already fixed.
+  rm -rf "$findings"
+  mkdir -p "$corpus" "$findings"
+  seeds=()
+  [ -d "native/fuzz/seeds/$t" ] && seeds=("native/fuzz/seeds/$t")
+  echo "== fuzz_$t for ${seconds}s (log: $log)"
+  rc=0
+  "build-fuzz/fuzz/fuzz_$t" "$corpus" "${seeds[@]}" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 \
+    -ignore_ooms=1 -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" >"$log" 2>&1 || rc=$?
+  # The fork mode's last status line: "#RUNS: cov: N ft: N corp: N exec/s: N oom/timeout/crash: a/b/c ...".
+  status=$(grep -E '^#[0-9]+: cov: ' "$log" | tail -n 1 || true)
+  runs=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$status")
+  cov=$(sed -nE 's/.* cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/\1 edges, \2 features, corpus \3/p' <<<"$status")
+  found=$(find "$findings" -type f | wc -l)
+  line="fuzz_$t: ${runs:-0} executions, ${cov:-no coverage figures}, $found finding(s)"
+  if [ "$rc" -ne 0 ]; then
+    line+=", libFuzzer exited with $rc (see $log)"
   fi
-  grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done)' "$log" || true
+  if [ "$found" -gt 0 ] || [ "$rc" -ne 0 ]; then
+    failed=1
+  fi
+  echo "$line"
+  summary+=("$line")
 done
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+if [ "$failed" -ne 0 ]; then
+  echo
+  echo "findings (replay one with build-fuzz/fuzz/fuzz_TARGET FILE):"
+  find build-fuzz/findings -type f | sort
+  exit 1
+fi

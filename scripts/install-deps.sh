@@ -6,6 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
+  libasan8 libubsan1  # g++'s sanitizer runtimes, for the sanitized build of the tests
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev libnotify-dev
   libcurl4-openssl-dev nlohmann-json3-dev libssh-dev libbrotli-dev libssl-dev
   libsodium-dev libarchive-dev libgtest-dev brotli minisign

@@ -14,3 +14,12 @@ npm test --workspace web --silent
 
 echo "== browser and desktop tests"
 dbus-run-session -- node --test --test-concurrency=1 tests/
+
+echo "== native tests and the hand-over under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The page is the one build/ made; GLib's own slab allocator would hide GObjects from ASan.
+export G_SLICE=always-malloc
+cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
+  -DPELKIN_BUILD_PAGE=OFF >/dev/null
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test tests/e2e/hand-over-stress.test.mjs

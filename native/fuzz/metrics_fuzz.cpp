@@ -23,7 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SystemInfo info = parse_system_info(outputs);
   (void)pelkin::to_text(info.to_json());
   FreeLine line = parse_free_line(outputs[8]);
-  if (line.total != 0 && line.percent != 100.0 * double(line.used) / double(line.total)) std::abort();
+  // The order of the division and the multiplication may move the last bit.
+  if (line.total != 0) {
+    const double expected = 100.0 * double(line.used) / double(line.total);
+    if (std::fabs(line.percent - expected) > 1e-12 * expected) std::abort();
+  } else if (line.percent != 0) {
+    std::abort();
+  }
   (void)read_unsigned<std::uint32_t>(outputs[0]);
   (void)read_unsigned<std::uint64_t>(outputs[0]);
   (void)read_decimal(outputs[0]);

@@ -17,9 +17,8 @@ const FLOOD = `{
   }
   shell.invoke('plugin:event|listen', { event: 'login-success', handler: shell.registerHandler(() => {}) }).catch(() => {});
 }`;
-// A sanitizer build (PELKIN_BINARY=build-asan/pelkin) gets its options through.
-const SANITIZER_ENV = Object.fromEntries(['ASAN_OPTIONS', 'UBSAN_OPTIONS']
-  .filter((name) => process.env[name]).map((name) => [name, process.env[name]]));
+// What glibc and the sanitizers write when the heap is misused or memory is lost.
+const HEAP_FAULT = /malloc|double free|corrupt|Segmentation|AddressSanitizer|LeakSanitizer|runtime error/;
 
 // Pointer motion over the login window's area, in a shell loop of its own until it is ended.
 function movePointer(display) {
@@ -32,7 +31,7 @@ describe('hand-over under pointer motion and pending calls', () => {
     const xvfb = await startXvfb();
     try {
       for (let round = 0; round < ROUNDS; round += 1) {
-        const app = await launchPelkin({ display: xvfb.display, env: SANITIZER_ENV });
+        const app = await launchPelkin({ display: xvfb.display });
         const pointer = movePointer(xvfb.display);
         try {
           await app.useWindow('main');
@@ -54,11 +53,13 @@ describe('hand-over under pointer motion and pending calls', () => {
           await new Promise((r) => setTimeout(r, 1500));
           assert.ok(app.alive(), `round ${round}: the program ended: ${app.stderr()}`);
           assert.deepEqual(await app.invoke('app_info').then((r) => r.ok), true);
-          assert.doesNotMatch(app.stderr(), /malloc|double free|corrupt|Segmentation|AddressSanitizer|runtime error/);
+          assert.doesNotMatch(app.stderr(), HEAP_FAULT);
         } finally {
           process.kill(-pointer.pid, 'SIGKILL');
           await app.stop();
         }
+        // A sanitized program reports leaks and late misuse only as it ends.
+        assert.doesNotMatch(app.stderr(), HEAP_FAULT, `round ${round}`);
       }
     } finally {
       await xvfb.stop();

@@ -1,11 +1,15 @@
 // The real program under Xvfb against a local OpenSSH server: connecting a saved host from the
-// SSH view shows the server's fixture metrics on its card.
+// SSH view shows the server's fixture metrics on its card; once the server ends, the card shows
+// the host offline.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
-import { endProcess, freePort, tempDir } from '../harness/processes.mjs';
+import { endProcess, freePort, processTree, tempDir } from '../harness/processes.mjs';
+
+const SHOTS = process.env.PELKIN_SCREENSHOTS;  // a folder to keep the view's screenshots in, when set
 
 const FIXTURES = path.join(repoRoot, 'native/tests/ssh/fixtures');
 const USER = { id: 'user-e2e', email: 'e2e@example.test', name: 'E2E', avatar: null, role: 'user', plan: 'pro' };
@@ -25,7 +29,14 @@ const CARD_FIGURES = `
   if (!card) return null;
   const rows = [...card.querySelectorAll('.ssh-sys-row')].map((r) => [r.children[0].textContent, r.children[1].textContent]);
   const bars = [...card.querySelectorAll('.ssh-bar__header')].map((b) => [b.children[0].textContent, b.children[1].textContent]);
-  return { status: card.querySelector('.ssh-card__status').textContent, figures: Object.fromEntries([...rows, ...bars]) };
+  const status = card.querySelector('.ssh-card__status');
+  return {
+    status: status.textContent,
+    statusClass: status.className,
+    error: card.querySelector('.ssh-card__error')?.textContent ?? null,
+    buttons: [...card.querySelectorAll('.ssh-card__btn')].map((b) => b.textContent),
+    figures: Object.fromEntries([...rows, ...bars]),
+  };
 `;
 
 // The record the fixture server's "typical" answers give, in the record's field order.
@@ -64,10 +75,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     };
     await app.useWindow('main');
     assert.deepEqual(await app.invoke('ssh_save_host', { host }), { ok: true, value: null });
-    await app.driver.executeScript(
-      `localStorage.setItem('pelkin_user', arguments[0]); localStorage.setItem('pelkin_token', 'token'); location.reload();`,
-      JSON.stringify(USER),
-    );
+    // Signed in through the hand-over, so the main window is shown (a hidden one paints nothing).
+    await app.handOver(USER);
     const click = (selector) =>
       app.driver.executeScript(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
     await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="SSH"]'));
@@ -98,6 +107,8 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
       网络: '↓ — · ↑ —',
     });
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), await app.driver.takeScreenshot(), 'base64');
   });
 
   it('answers the host list and the system information as records in field order', async () => {
@@ -105,5 +116,37 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     const saved = [{ id, name, host: '127.0.0.1', port, username, auth_type, password: null, private_key_path, group: null, color }];
     assert.deepEqual(await app.invokeText('ssh_list_hosts'), { ok: true, text: JSON.stringify(saved) });
     assert.deepEqual(await app.invokeText('ssh_system_info', { hostId: host.id }), { ok: true, text: JSON.stringify(TYPICAL_INFO) });
+  });
+
+  it('shows the host offline once its server ends, without metrics, and drops the session', async () => {
+    // The connection's own server processes outlive the listener: end each of them as well.
+    const server = processTree(sshd.pid);
+    assert.ok(server.length > 1, 'the connected session has server processes of its own');
+    await Promise.all(server.map(({ pid }) => endProcess(pid)));
+
+    // The next metric round (every 5 s) finds the connection closed at once; the keep-alive
+    // (15 s, three misses) is what ends a silent one. Which of the two drops the session first
+    // decides the text.
+    const card = await waitFor(
+      'the card to show the host offline',
+      async () => {
+        const shown = await app.driver.executeScript(CARD_FIGURES, host.id);
+        return shown?.status === '离线' ? shown : null;
+      },
+      { timeoutMs: 20000, intervalMs: 100 },
+    );
+    assert.ok(['连接已断开，无法获取系统状态', '未连接到该主机'].includes(card.error), card.error);
+    assert.equal(card.statusClass, 'ssh-card__status ssh-status--offline');
+    assert.deepEqual(card.figures, {}, 'the metrics are gone');
+    assert.deepEqual(card.buttons, ['连接', '编辑', '删除']);
+    assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '0/1 在线');
+    if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), await app.driver.takeScreenshot(), 'base64');
+
+    assert.deepEqual(await app.invokeText('ssh_all_status'), {
+      ok: true,
+      text: JSON.stringify([{ id: host.id, connected: false, last_seen: null, last_error: null, system_info: null }]),
+    });
+    assert.deepEqual(await app.invoke('ssh_system_info', { hostId: host.id }), { ok: false, error: '未连接到该主机' });
   });
 });

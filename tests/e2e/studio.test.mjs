@@ -89,15 +89,7 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
         text,
       );
 
-    await app.useWindow('main');
-    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
-    // Gives the page's login-success listener time to be registered with the shell.
-    await new Promise((r) => setTimeout(r, 500));
-    await app.useWindow('login');
-    await waitFor('the login page', () => script(`return !!document.querySelector('.pelkin-login-window')`));
-    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
-    await waitFor('one window left', async () => (await driver.getAllWindowHandles()).length === 1);
-    await app.useWindow('main');
+    await app.handOver(USER);
     await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="数字人"]'));
     await waitFor('the studio view', () => script(`return !!document.querySelector('.dh-panel')`));
 

@@ -114,13 +114,7 @@ describe('update check and install with the real program', () => {
 
   it('shows the update banner in the main window', async () => {
     const script = (s, ...args) => app.driver.executeScript(s, ...args);
-    await app.useWindow('main');
-    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
-    await new Promise((r) => setTimeout(r, 500));
-    await app.useWindow('login');
-    app.invoke('transition_to_main', { payload: { token: 't', user: { id: 'u1', username: 'demo' } } }).catch(() => {});
-    await waitFor('one window left', async () => (await app.driver.getAllWindowHandles()).length === 1);
-    await app.useWindow('main');
+    await app.handOver({ id: 'u1', username: 'demo' });
     const texts = await waitFor('the banner', () => script(`
       const b = document.querySelector('.update-banner');
       return b && [...b.querySelectorAll('.update-banner__icon, .update-banner__title, .update-banner__body, button')].map((e) => e.textContent);

@@ -13,6 +13,15 @@ export const repoRoot = path.resolve(here, '../..');
 export { waitFor };
 export const pelkinBinary = process.env.PELKIN_BINARY ?? path.join(repoRoot, 'build/pelkin');
 
+// A sanitizer build (PELKIN_BINARY=build-asan/pelkin) gets its options through, and the
+// leak checker the system libraries' own suppressions. G_SLICE=always-malloc lets it see
+// GObjects: GLib 2.74 otherwise hands them out from slabs of its own.
+const sanitizerEnv = {
+  LSAN_OPTIONS: `suppressions=${path.join(repoRoot, 'native/sanitizer/lsan.supp')}:print_suppressions=0`,
+  ...Object.fromEntries(['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'G_SLICE']
+    .filter((name) => process.env[name]).map((name) => [name, process.env[name]])),
+};
+
 // A temporary HOME with its own XDG folders, so no test sees another's state.
 export function makeHome(dir = tempDir('pelkin-home-')) {
   const env = {
@@ -49,6 +58,7 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
     DBUS_SESSION_BUS_ADDRESS: process.env.DBUS_SESSION_BUS_ADDRESS ?? '',
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
+    ...sanitizerEnv,
     DISPLAY: display ?? xvfb.display,
     ...home.env,
     PELKIN_TEST_PIDFILE: pidFile,
@@ -63,7 +73,7 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
   });
   const stopAll = async () => {
     const pid = fs.existsSync(pidFile) ? Number(fs.readFileSync(pidFile, 'utf8')) : 0;
-    await endProcess(pid);
+    await endProcess(pid, { graceMs: 10000 });  // a sanitized program checks for leaks as it ends
     await endProcess(driverProcess.pid);
     if (xvfb) await xvfb.stop();
   };

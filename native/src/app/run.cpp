@@ -7,6 +7,10 @@
 #include <iostream>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "command_table.h"
 #include "config/compiled_context.h"
 #include "lib/fatal.h"
@@ -55,6 +59,9 @@ CompiledContext build_context_on_thread() {
 [[noreturn]] void end_process(int status) {
   std::cout.flush();
   std::cerr.flush();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // _exit skips the check a sanitized build makes at exit
+#endif
   _exit(status);
 }
 

@@ -29,6 +29,8 @@ TEST(SshMetricParsing, NumbersFieldsAndDefaults) {
   EXPECT_EQ(free_line("Mem: 0 250"), "0 250 0.000000");
   EXPECT_EQ(free_line("Mem: 1000"), "0 0 0.000000");
   EXPECT_EQ(free_line("Mem: x 250"), "0 250 0.000000");
+  // Fields split on any white space; more used than total is not capped.
+  EXPECT_EQ(free_line(" 0\n\n7\n\r8"), "7 8 114.285714");
 
   struct U32 {
     const char* text;

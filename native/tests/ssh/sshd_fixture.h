@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ssh/host.h"
 
@@ -140,7 +141,15 @@ class TestSshd {
     port_ = port;
   }
 
+  // Parents before their children, gathered first: a session process must die before the
+  // shell under it can end the command and have its exit reported as a success.
   static void signal_descendants(pid_t parent, int signal) {
+    std::vector<pid_t> tree;
+    gather_descendants(parent, tree);
+    for (pid_t pid : tree) ::kill(pid, signal);
+  }
+
+  static void gather_descendants(pid_t parent, std::vector<pid_t>& tree) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       std::string stat = read_text(entry.path() / "stat");
       auto paren = stat.rfind(')');
@@ -151,8 +160,8 @@ class TestSshd {
       fields >> state >> ppid;
       if (ppid != parent || state == "Z") continue;
       pid_t child = std::stoi(entry.path().filename());
-      signal_descendants(child, signal);
-      ::kill(child, signal);
+      tree.push_back(child);
+      gather_descendants(child, tree);
     }
   }
 

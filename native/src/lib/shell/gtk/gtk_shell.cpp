@@ -30,6 +30,13 @@ std::string random_key() {
   return key;
 }
 
+// One page call's way back: WebKit objects of the main thread, used and released there only.
+struct PendingAnswer {
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> js;
+  ~PendingAnswer() { webkit_script_message_reply_unref(reply); }
+};
+
 // The answer's JSON text, written around the value's own text so the value is not copied.
 std::string envelope(const Outcome& outcome) {
   if (outcome) return "{\"ok\":true,\"value\":" + to_text(*outcome) + "}";
@@ -149,15 +156,18 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
 
 void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCValue* message,
                             WebKitScriptMessageReply* reply) {
-  webkit_script_message_reply_ref(reply);
-  GObjectPtr<JSCContext> js = GObjectPtr<JSCContext>::ref(jsc_value_get_context(message));
-  Reply answer([reply, js](Outcome outcome) {
-    auto send = [reply, js, text = envelope(outcome)] {
+  // Held by the answer alone, and freed where it is sent: the last reference to the script
+  // context must never drop on the worker that ran the command, or the JavaScript engine
+  // is torn down off the main thread.
+  auto* pending = new PendingAnswer{webkit_script_message_reply_ref(reply),
+                                    GObjectPtr<JSCContext>::ref(jsc_value_get_context(message))};
+  Reply answer([pending](Outcome outcome) {  // a Reply runs its sink exactly once
+    auto send = [pending, text = envelope(outcome)] {
       // A text, parsed by the page: a converted object would lose its key order.
-      JSCValue* value = jsc_value_new_string(js.get(), text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
+      JSCValue* value = jsc_value_new_string(pending->js.get(), text.c_str());
+      webkit_script_message_reply_return_value(pending->reply, value);
       g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
+      delete pending;
     };
     if (on_main_thread()) send();
     else post_to_main(send);
@@ -326,9 +336,11 @@ void GtkShell::deliver(std::string_view window, std::string_view event, const Js
     g_variant_dict_insert(&args, "id", "d", double(listener.id));
     g_variant_dict_insert(&args, "event", "s", listener.event.c_str());
     g_variant_dict_insert(&args, "payload", "s", text.c_str());
+    // WebKit neither takes nor sinks the arguments: ours to release.
+    GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
     // Data travels as arguments; no script text is built from it.
     webkit_web_view_call_async_javascript_function(
-        it->second->view(), "window.__PELKIN_SHELL__.deliver(id, event, payload);", -1, g_variant_dict_end(&args),
+        it->second->view(), "window.__PELKIN_SHELL__.deliver(id, event, payload);", -1, arguments,
         nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer) {
           GError* error = nullptr;
@@ -337,6 +349,7 @@ void GtkShell::deliver(std::string_view window, std::string_view event, const Js
           if (error) g_error_free(error);
         },
         nullptr);
+    g_variant_unref(arguments);
   }
 }
 
