@@ -155,7 +155,7 @@ describe('free canvas', { timeout: 240000 }, () => {
 
   it('inpaints under the painted mask and replaces the image once it loads', async () => {
     await withCanvas([layer('a', { x: 40, y: 40 })], async (page, v) => {
-      service.route('POST', '/api/image/edit', () => ({ json: { images: [{ url: '/img/green.png' }] } }));
+      service.route('POST', '/api/image/edit', () => ({ json: { images: [{ url: `${site.url}/img/green.png` }] } }));
       const before = editRequests().length;
       await page.locator('.canvas-layer').dblclick();
       await page.locator('.canvas-overlay').waitFor();
@@ -182,14 +182,14 @@ describe('free canvas', { timeout: 240000 }, () => {
       for (const p of [start, middle, end]) near(p, WHITE);
       near(below, BLACK);
       near(far, BLACK);
-      assert.equal(await page.locator('.canvas-layer img').getAttribute('src'), '/img/green.png');
+      assert.equal(await page.locator('.canvas-layer img').getAttribute('src'), `${site.url}/img/green.png`);
       assert.deepEqual(await drawn(page, 'a'), { x: 40, y: 40, width: 360, height: 270, z: 1 });
     });
   });
 
   it('an edited image that fails to load leaves the layer as it was, with the failure text', async () => {
     await withCanvas([layer('a', { x: 40, y: 40 })], async (page) => {
-      service.route('POST', '/api/image/edit', () => ({ json: { url: '/img/missing.png' } }));
+      service.route('POST', '/api/image/edit', () => ({ json: { url: `${site.url}/img/missing.png` } }));
       await page.locator('.canvas-layer').click();
       await page.getByRole('button', { name: '扩图' }).click();
       await page.getByRole('button', { name: '应用扩图' }).click();
@@ -207,7 +207,7 @@ describe('free canvas', { timeout: 240000 }, () => {
   for (const c of outpaints) {
     it(`outpaints ${c.direction}: source and mask sizes from their PNG headers, and the new box`, async () => {
       await withCanvas([layer('a')], async (page) => {
-        service.route('POST', '/api/image/edit', () => ({ json: { data: [{ url: '/img/green.png' }] } }));
+        service.route('POST', '/api/image/edit', () => ({ json: { data: [{ url: `${site.url}/img/green.png` }] } }));
         await page.locator('.canvas-layer').click({ position: { x: 300, y: 200 } });
         await page.getByRole('button', { name: '扩图' }).click();
         await page.getByRole('button', { name: c.direction, exact: true }).click();
@@ -249,13 +249,18 @@ describe('free canvas', { timeout: 240000 }, () => {
     });
   });
 
-  it('generates a 768x1024 image as a 270 × 360 layer centred in the viewport', async () => {
+  it('generates a 768x1024 image as a 270 × 360 layer centred in the viewport; a relative address is no image', async () => {
     service.route('GET', '/api/image/models', () => ({ json: { models: [{ id: 'm1', name: 'Model One' }] } }));
     service.route('POST', '/api/image/generate', () => ({ json: { data: [{ url: '/img/red.png' }] } }));
     await withCanvas([], async (page) => {
       await page.locator('.canvas-model__button', { hasText: 'Model One' }).waitFor();
       await page.locator('.canvas-prompt').fill('  日落  ');
       await page.locator('.canvas-size[title="768x1024"]').click();
+      await page.getByRole('button', { name: '生成到画布' }).click();
+      await page.locator('.canvas-error', { hasText: '未返回任何图片，请稍后重试' }).waitFor();
+      assert.equal(await page.locator('.canvas-layer').count(), 0);
+
+      service.route('POST', '/api/image/generate', () => ({ json: { data: [{ url: `${site.url}/img/red.png` }] } }));
       await page.getByRole('button', { name: '生成到画布' }).click();
       await page.locator('.canvas-layer').waitFor();
       const sent = service.requests.filter((r) => r.path === '/api/image/generate').at(-1).body;

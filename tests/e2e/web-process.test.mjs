@@ -45,15 +45,9 @@ async function kill(app, pid, label) {
     .includes(`[Pelkin] web process of window "${label}" crashed; reloading the page`));
 }
 
-function capture(app, name) {
-  const file = path.join(app.work, `${name}.png`);
-  execFileSync('/usr/bin/python3', [X_CAPTURE, 'save', file], { env: { ...process.env, DISPLAY: app.display } });
-  return file;
-}
-
 // Whether main's navigation rail (drawn only when signed in) is on the screen.
 function navRailDrawn(app) {
-  const file = capture(app, 'screen');
+  const file = app.captureScreen('screen');
   const { x, y, height } = app.geometry(app.xWindows().find((w) => w.title === 'Pelkin').id);
   return Number(execFileSync('/usr/bin/python3', [X_CAPTURE, 'colours', file, String(x), String(y + 40), '60',
     String(height - 80)]).toString()) > 20;

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchPelkin, makeHome, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, makeHomeWithDownloads, waitFor } from '../harness/desktop.mjs';
 import { startNotificationServer } from '../harness/desktop_services.mjs';
 
 const USER = { id: 'u1', email: 'tester@example.test', name: 'tester', username: 'tester', avatar: null, role: 'user', plan: 'pro' };
@@ -29,10 +29,8 @@ describe('page downloads and the Work and image views in the desktop program', {
 
   before(async () => {
     notifier = await startNotificationServer();
-    const home = makeHome();
-    folder = path.join(home.dir, '下载');
-    fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
-    fs.mkdirSync(folder);
+    let home;
+    ({ home, folder } = makeHomeWithDownloads('下载'));
     fs.writeFileSync(path.join(folder, 'report.txt'), 'kept');
     app = await launchPelkin({ home });
     await app.useWindow('login');
@@ -60,13 +58,7 @@ describe('page downloads and the Work and image views in the desktop program', {
   });
 
   it('a Work run against the unreachable default service ends in the failure box', async () => {
-    await app.useWindow('main');
-    await waitFor('the main page waiting for sign-in', () => script(`return !!document.querySelector('.pelkin-main-loading')`));
-    await new Promise((r) => setTimeout(r, 500));  // the page's login-success listener registers
-    await app.useWindow('login');
-    app.invoke('transition_to_main', { payload: { token: 't', user: USER } }).catch(() => {});
-    await waitFor('one window left', async () => (await app.driver.getAllWindowHandles()).length === 1);
-    await app.useWindow('main');
+    await app.handOver(USER);
     await waitFor('the Work view', () => script(`
       document.querySelector('.pelkin-nav__item[aria-label="Work"]')?.click();
       return !!document.querySelector('.work-panel');

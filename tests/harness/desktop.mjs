@@ -35,6 +35,15 @@ export function makeHome(dir = tempDir('pelkin-home-')) {
   return { dir, env };
 }
 
+// A temporary HOME whose XDG download folder, `name` below it, exists and is empty.
+export function makeHomeWithDownloads(name = 'Downloads') {
+  const home = makeHome();
+  const folder = path.join(home.dir, name);
+  fs.writeFileSync(path.join(home.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="$HOME/${name}"\n`);
+  fs.mkdirSync(folder);
+  return { home, folder };
+}
+
 // Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
 // `env` adds variables; `args` adds program arguments after --automation;
 // `cwd` is the driver's working directory, which the program inherits.
@@ -191,6 +200,13 @@ export class Desktop {
       if (m) windows.push({ id: m[1], title: m[2], width: Number(m[3]), height: Number(m[4]) });
     }
     return windows;
+  }
+
+  // A PNG of the whole X screen as shown, independent of WebDriver's own page snapshots.
+  captureScreen(name) {
+    const file = path.join(this.work, `${name}.png`);
+    execFileSync('/usr/bin/python3', [path.join(here, 'x_capture.py'), 'save', file], { env: { ...process.env, DISPLAY: this.display } });
+    return file;
   }
 
   xprop(id, property) {

@@ -1,5 +1,5 @@
-// Small PNG files for tests: a solid-colour image, and the size written in a PNG's header.
-import { crc32, deflateSync } from 'node:zlib';
+// Small PNG files for tests: a solid-colour image, the size written in a PNG's header, and its pixels.
+import { crc32, deflateSync, inflateSync } from 'node:zlib';
 
 function chunk(type, data) {
   const head = Buffer.alloc(8);
@@ -34,4 +34,56 @@ export function pngSize(png) {
   const bytes = typeof png === 'string' ? Buffer.from(png.replace(/^data:image\/png;base64,/, ''), 'base64') : png;
   if (bytes.toString('latin1', 1, 4) !== 'PNG' || bytes.toString('latin1', 12, 16) !== 'IHDR') throw new Error('not a PNG');
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+const paeth = (a, b, c) => {
+  const p = a + b - c;
+  const pa = Math.abs(p - a);
+  const pb = Math.abs(p - b);
+  const pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+};
+
+// The pixels of an 8-bit, non-interlaced RGB or RGBA PNG: { width, height, at(x, y) → [r, g, b, a] }.
+// Chunk checksums are verified, so a damaged file fails here rather than as odd pixels.
+export function decodePng(png) {
+  const { width, height } = pngSize(png);
+  const [depth, colour, , , interlace] = png.subarray(24, 29);
+  if (depth !== 8 || (colour !== 2 && colour !== 6) || interlace !== 0) {
+    throw new Error(`unsupported PNG: depth ${depth}, colour type ${colour}, interlace ${interlace}`);
+  }
+  const idat = [];
+  let ended = false;
+  for (let at = 8; at < png.length && !ended; ) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const stored = png.readUInt32BE(at + 8 + length);
+    if (crc32(png.subarray(at + 4, at + 8 + length)) !== stored) throw new Error(`bad checksum of chunk ${type}`);
+    if (type === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + length));
+    ended = type === 'IEND';
+    at += 12 + length;
+  }
+  if (!ended) throw new Error('no IEND chunk');
+  const raw = inflateSync(Buffer.concat(idat));
+  const channels = colour === 6 ? 4 : 3;
+  const stride = width * channels;
+  if (raw.length !== height * (stride + 1)) throw new Error('image data of the wrong length');
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      const predicted = [0, left, up, (left + up) >> 1, paeth(left, up, upLeft)][filter];
+      if (predicted === undefined) throw new Error(`unknown filter ${filter} in row ${y}`);
+      pixels[y * stride + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const at = (x, y) => {
+    const p = pixels.subarray(y * stride + x * channels, y * stride + (x + 1) * channels);
+    return channels === 4 ? Array.from(p) : [...p, 255];
+  };
+  return { width, height, at };
 }

@@ -90,12 +90,25 @@ interface SelectionFrameProps {
   onHandleDown: (event: PointerEvent, handle: HandleDir) => void;
 }
 
-// Outline and handles keep their screen size at every zoom.
+const handleOffset = (dir: HandleDir, start: 'w' | 'n', end: 'e' | 's', size: number): string =>
+  dir.includes(start) ? '0px' : dir.includes(end) ? `calc(100% - ${size}px)` : `calc(50% - ${size / 2}px)`;
+
+// Outline and handles keep their screen size at every zoom. The frame's own box takes in the
+// handles, which reach half their size beyond the layer: WebKitGTK's compositing path repaints a
+// removed frame only within its box and outline, and left the handles' outer halves on screen.
 export function SelectionFrame({ box, zoom, withHandles, onHandleDown }: SelectionFrameProps) {
   const line = 1.5 / zoom;
   const size = 11 / zoom;
+  const pad = size / 2;
   return (
-    <div className="canvas-selection" style={{ ...boxStyle(box), outlineWidth: line }}>
+    <div
+      className="canvas-selection"
+      style={{
+        ...boxStyle({ x: box.x - pad, y: box.y - pad, width: box.width + size, height: box.height + size }),
+        outlineWidth: line,
+        outlineOffset: -pad,
+      }}
+    >
       {withHandles &&
         HANDLES.map((handle) => (
           <div
@@ -106,8 +119,8 @@ export function SelectionFrame({ box, zoom, withHandles, onHandleDown }: Selecti
               width: size,
               height: size,
               borderWidth: line,
-              left: `calc(${handle.includes('w') ? 0 : handle.includes('e') ? 100 : 50}% - ${size / 2}px)`,
-              top: `calc(${handle.includes('n') ? 0 : handle.includes('s') ? 100 : 50}% - ${size / 2}px)`,
+              left: handleOffset(handle, 'w', 'e', size),
+              top: handleOffset(handle, 'n', 's', size),
             }}
             onPointerDown={(e) => onHandleDown(e, handle)}
           />

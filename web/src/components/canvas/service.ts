@@ -1,7 +1,7 @@
 // The canvas's requests to the web service.
+import { normalizeImages, readImageModels } from '../../lib/image-reply';
 import { readJsonReply, serviceFailureText } from '../../lib/json-reply';
 import { serviceUrl } from '../../lib/service-url';
-import { normalizeImages, readModels } from './replies';
 import type { ImageModel } from './types';
 
 export const NO_IMAGE = '未返回任何图片，请稍后重试';
@@ -12,7 +12,7 @@ const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/
 export async function fetchModels(apiBase: string, signal: AbortSignal): Promise<ImageModel[]> {
   const reply = await fetch(serviceUrl('/api/image/models', apiBase), { headers: { Accept: 'application/json' }, signal });
   if (!reply.ok) return [];
-  return readModels(await reply.json());
+  return readImageModels(await reply.json());
 }
 
 // POSTs an image request and resolves to the first returned address, or rejects with the failure text.

@@ -1,4 +1,7 @@
 // The canvas's records, tools and fixed values.
+import type { ImageModel } from '../../lib/image-reply';
+
+export type { ImageModel };
 
 export interface CanvasLayer {
   id: string;
@@ -29,12 +32,6 @@ export interface CanvasState {
   tool: Tool;
 }
 
-export interface ImageModel {
-  id: string;
-  name: string;
-  description?: string;
-  capabilities?: string[];
-}
 
 export interface View {
   panX: number;

@@ -1,13 +1,14 @@
 // The image generation view: text to image, edit by instruction, style presets, and a gallery.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { normalizeImages, readImageModels } from '../../lib/image-reply';
 import { errorText, isAbort, readJsonReply, serviceFailureText } from '../../lib/json-reply';
 import { API_BASE_URL } from '../../lib/service-url';
 import { CheckIcon, CloseIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
 import { copyText } from './clipboard';
-import { downloadName, normalizeImages, uid } from './images';
+import { downloadName, uid } from './result-names';
 import { Lightbox } from './Lightbox';
 import { ModelSelector } from './ModelSelector';
-import { generationRequest, modelListRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
+import { generationRequest, modelListRequest, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
 import { sizeRefusal, typeRefusal } from './source-file';
 import {
   COUNT_OPTIONS,
@@ -115,7 +116,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
       .then(async (response) => {
         const reply = await readJsonReply(response);
         if (!response.ok || reply === undefined) throw new Error(`请求失败 (${response.status})`);
-        if (!controller.signal.aborted) install(modelsOrBuiltIn(modelsFromReply(reply)));
+        if (!controller.signal.aborted) install(modelsOrBuiltIn(readImageModels(reply)));
       })
       .catch(() => {
         if (!controller.signal.aborted) install(FALLBACK_MODELS);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { serviceFailureText } from '../../lib/json-reply';
-import { generationRequest, modelsFromReply, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
+import { generationRequest, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
 import { typeRefusal, sizeRefusal, TOO_LARGE, TYPE_REFUSED } from './source-file';
 import { STYLE_PRESETS } from './types';
 
@@ -42,15 +42,6 @@ describe('request builders', () => {
 });
 
 describe('reply readers', () => {
-  it.each([
-    ['an array of texts', ['a'], [{ id: 'a', name: 'a' }]],
-    ['models over data', { models: [{ id: 'x', name: 'X', description: 'd' }], data: ['y'] }, [{ id: 'x', name: 'X', description: 'd' }]],
-    ['data', { data: [{ id: 'z' }] }, [{ id: 'z', name: 'z' }]],
-    ['nothing usable', { models: 'x' }, []],
-  ])('models: %s', (_name, reply, expected) => {
-    expect(modelsFromReply(reply)).toEqual(expected);
-  });
-
   it('an empty list installs the wanx models', () => {
     expect(modelsOrBuiltIn([]).map((m) => m.id)).toEqual(['wanx2.1-t2i-turbo', 'wanx2.1-t2i-plus', 'wanx-v1']);
   });

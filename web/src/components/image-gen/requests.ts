@@ -39,21 +39,6 @@ export function uploadRequest(file: File, base: string): ServiceRequest {
   return { url: serviceUrl('/api/upload', base), init: { method: 'POST', body: form } };
 }
 
-// The models of a reply: an array, else its `models`, else its `data`; texts become id and name.
-export function modelsFromReply(reply: unknown): ImageModel[] {
-  const list = Array.isArray(reply)
-    ? reply
-    : isRecord(reply)
-      ? [reply.models, reply.data].find(Array.isArray) ?? []
-      : [];
-  return list.flatMap((item): ImageModel[] => {
-    if (typeof item === 'string') return [{ id: item, name: item }];
-    if (isRecord(item) && typeof item.id === 'string')
-      return [{ ...(item as unknown as ImageModel), name: typeof item.name === 'string' ? item.name : item.id }];
-    return [];
-  });
-}
-
 export const modelsOrBuiltIn = (models: ImageModel[]): ImageModel[] => (models.length ? models : [...EMPTY_LIST_MODELS]);
 
 const present = (value: unknown) => value !== undefined && value !== null;

@@ -1,12 +1,9 @@
 // Records and fixed tables of the image generation view.
-export type GenerationMode = 'text2img' | 'img2img' | 'style';
+import type { ImageModel } from '../../lib/image-reply';
 
-export interface ImageModel {
-  id: string;
-  name: string;
-  description?: string;
-  capabilities?: string[];
-}
+export type { ImageModel };
+
+export type GenerationMode = 'text2img' | 'img2img' | 'style';
 
 export interface GenParams {
   mode: GenerationMode;
