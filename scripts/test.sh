@@ -20,6 +20,6 @@ echo "== native tests and the hand-over under AddressSanitizer and UndefinedBeha
 export G_SLICE=always-malloc
 cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
   -DPELKIN_BUILD_PAGE=OFF >/dev/null
-cmake --build build-asan
+cmake --build build-asan --target native_tests
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test tests/e2e/hand-over-stress.test.mjs
