@@ -27,6 +27,8 @@ async function waitForPrompt(page, text) {
 
 async function typeInTerminal(page, text) {
   await page.locator('.code-terminal .xterm').click();
+  // Keys typed before the terminal has the focus would go to the editor.
+  await page.waitForFunction(() => document.activeElement?.closest('.code-terminal') != null);
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
 }
