@@ -25,5 +25,5 @@ build/tests/bench_engine
 echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd"
 build/tests/bench_ssh
 
-echo "== update: a check against a loopback update server; verify + unpack + swap of a program-sized package"
+echo "== update: a check against a loopback update server; a whole install of a program-sized package; peak memory against endless replies"
 build/tests/bench_update

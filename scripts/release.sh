@@ -72,6 +72,12 @@ tar -C "$folder" --owner=0 --group=0 --numeric-owner --sort=name -czf "$out/$nam
 # signature names another version's file.
 rm -f "$out/$name.minisig"
 minisign -S -s "$PELKIN_RELEASE_KEY" -m "$out/$name" -x "$out/$name.minisig"
+# The program checks the package in pieces, which only a prehashed signature
+# ("ED", minisign's default) allows; a legacy one would be refused.
+if [ "$(sed -n 2p "$out/$name.minisig" | base64 -d 2>/dev/null | head -c 2)" != "ED" ]; then
+  echo "release.sh: minisign made a legacy signature; sign with a minisign that signs prehashed (Debian 12's does), without -l" >&2
+  exit 1
+fi
 
 NAME="$name" VERSION="$version" ARCH="$arch" URL="${PELKIN_RELEASE_URL%/}/$name" NOTES="$notes" HAS_NOTES="$has_notes" \
   SIGNATURE="$(base64 -w0 "$out/$name.minisig")" python3 - >"$out/release.json" <<'PY'

@@ -1,8 +1,9 @@
 // Update check and install with the real program: a release made by
 // scripts/release.sh (signed with the test build's key) served by a loopback
 // update server, installed into a temporary install folder, and the program
-// restarted from it. The configured endpoints are on port 3005, so this file
-// runs in a network namespace of its own where that port is private.
+// restarted from it; a next program that ends at once, or cannot be started
+// at all, gives the old one back. The configured endpoints are on port 3005,
+// so this file runs in a network namespace of its own where that port is private.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -11,7 +12,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 import { launchPelkin, makeHome, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
-import { tempDir } from '../harness/processes.mjs';
+import { endProcess, tempDir } from '../harness/processes.mjs';
 
 const self = fileURLToPath(import.meta.url);
 if (process.env.PELKIN_UPDATE_NETNS !== '1') {
@@ -45,14 +46,24 @@ function startUpdateServer(routes) {
   return new Promise((resolve) => server.listen(3005, '127.0.0.1', () => resolve(server)));
 }
 
-function makeRelease(dir, version, program) {
+// A release of `program` served under /download/`folder`/.
+function makeRelease(dir, version, program, folder = '') {
+  const url = `http://127.0.0.1:3005/download${folder ? `/${folder}` : ''}`;
   execFileSync(path.join(repoRoot, 'scripts/release.sh'), ['--program', program, '--version', version, '--notes', NOTES, '--out', dir], {
-    env: { ...process.env, PELKIN_RELEASE_KEY: path.join(build, 'update-test/key.sec'), PELKIN_RELEASE_URL: 'http://127.0.0.1:3005/download' },
+    env: { ...process.env, PELKIN_RELEASE_KEY: path.join(build, 'update-test/key.sec'), PELKIN_RELEASE_URL: url },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
   const record = JSON.parse(fs.readFileSync(path.join(dir, 'release.json'), 'utf8'));
   const name = `pelkin-${version}-linux-${ARCH}.tar.gz`;
-  return { record, name, package: fs.readFileSync(path.join(dir, name)) };
+  return { record, name, path: `${new URL(url).pathname}/${name}`, package: fs.readFileSync(path.join(dir, name)) };
+}
+
+// A next program that is no program of ours: a script, or a file that cannot be started at all.
+function makeBrokenRelease(dir, text) {
+  fs.mkdirSync(dir, { recursive: true });
+  const program = path.join(dir, 'program');
+  fs.writeFileSync(program, text, { mode: 0o755 });
+  return makeRelease(dir, NEXT, program, path.basename(dir));
 }
 
 // Direct children of a process (the web view's processes among them).
@@ -72,6 +83,18 @@ function oldFolders(apps) {
   return fs.readdirSync(apps).filter((n) => n !== 'Pelkin');
 }
 
+// Processes running `program` (the file itself, not one that has since been replaced).
+function runningProgram(program) {
+  const { ino } = fs.statSync(program);
+  return fs.readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number).filter((pid) => {
+    try {
+      return fs.readlinkSync(`/proc/${pid}/exe`) === program && fs.statSync(`/proc/${pid}/exe`).ino === ino;
+    } catch {
+      return false;
+    }
+  });
+}
+
 describe('update check and install with the real program', () => {
   const work = tempDir('pelkin-update-e2e-');
   const apps = path.join(work, 'apps');
@@ -80,17 +103,31 @@ describe('update check and install with the real program', () => {
   let server;
   let release;
   let app;
+  let firstProgram;  // the inode of the program the folder was installed with
   const home = makeHome();
+
+  // Offers `offered` at the check path; install_update never answers, as the program restarts.
+  async function startInstall(offered) {
+    routes.set(CHECK_PATH, { body: JSON.stringify(offered.record) });
+    routes.set(offered.path, { body: offered.package, type: 'application/octet-stream' });
+    await app.driver.executeScript(`window.__PELKIN_SHELL__.invoke('install_update', {}).catch(() => {}); return true;`);
+  }
+  async function relaunch() {
+    await app.stop();
+    app = await launchPelkin({ home, env: { PELKIN_TEST_BINARY: path.join(install, 'pelkin') } });
+    await app.useWindow('login');
+  }
 
   before(async () => {
     // The folder the program runs from, as the release script lays it out.
     const current = makeRelease(path.join(work, 'current'), CURRENT, path.join(build, 'tests/update_test_current'));
     fs.mkdirSync(install, { recursive: true });
     execFileSync('tar', ['-C', install, '-xzf', path.join(work, 'current', current.name)]);
+    firstProgram = fs.statSync(path.join(install, 'pelkin')).ino;
     release = makeRelease(path.join(work, 'next'), NEXT, path.join(build, 'tests/update_test_next'));
     routes.set(CHECK_PATH, { body: JSON.stringify(release.record) });
     routes.set(CHECK_PATH.replace(CURRENT, NEXT), { body: JSON.stringify(release.record) });
-    routes.set(`/download/${release.name}`, { body: release.package, type: 'application/octet-stream' });
+    routes.set(release.path, { body: release.package, type: 'application/octet-stream' });
     server = await startUpdateServer(routes);
     app = await launchPelkin({ home, env: { PELKIN_TEST_BINARY: path.join(install, 'pelkin') } });
     await app.useWindow('login');
@@ -135,18 +172,53 @@ describe('update check and install with the real program', () => {
   });
 
   it('installs nothing from a package whose signature does not match, and keeps answering', async () => {
-    const good = routes.get(`/download/${release.name}`);
+    const good = routes.get(release.path);
     const tampered = Buffer.from(good.body);
     tampered[tampered.length - 1] ^= 0xff;
-    routes.set(`/download/${release.name}`, { ...good, body: tampered });
+    routes.set(release.path, { ...good, body: tampered });
     try {
       const reply = await app.invoke('install_update');
       assert.deepEqual(reply, { ok: false, error: 'the update signature does not match the downloaded package' });
     } finally {
-      routes.set(`/download/${release.name}`, good);
+      routes.set(release.path, good);
     }
     assert.deepEqual(oldFolders(apps), []);
     assert.equal((await app.invoke('app_info')).value.version, CURRENT);
+  });
+
+  it('puts the old program back and starts it again when the next one ends before it has come up', async () => {
+    const dying = makeBrokenRelease(path.join(work, 'dying'), '#!/bin/sh\nexit 1\n');
+    const first = app.pid;
+    const program = path.join(install, 'pelkin');
+    await startInstall(dying);
+    assert.equal(await app.exitStatus({ timeoutMs: 60000 }), 1, 'the next program ran, and ended at once');
+    const again = await waitFor('the old program started again', () => runningProgram(program).filter((p) => p !== first)[0],
+      { timeoutMs: 30000 });
+    try {
+      assert.equal(fs.statSync(program).ino, firstProgram);
+      assert.deepEqual(fs.readFileSync(`/proc/${again}/cmdline`, 'utf8').split('\0').filter(Boolean), [program, '--automation']);
+      await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
+      await waitFor('its web view started', () => childrenOf(again).length > 0, { timeoutMs: 30000 });
+    } finally {
+      await endProcess(again);
+    }
+    await relaunch();
+  });
+
+  it('starts the old program again in the same process when the next one cannot be started', async () => {
+    const broken = makeBrokenRelease(path.join(work, 'broken'), 'not a program\n');
+    const oldChildren = childrenOf(app.pid);
+    await startInstall(broken);
+    await waitFor('the old program started afresh', () => {
+      const now = childrenOf(app.pid);
+      return now.length > 0 && !now.some((c) => oldChildren.includes(c));
+    }, { timeoutMs: 60000 });
+    assert.ok(app.alive());
+    assert.equal(fs.statSync(path.join(install, 'pelkin')).ino, firstProgram);
+    assert.equal(fs.statSync(`/proc/${app.pid}/exe`).ino, firstProgram);
+    await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
+    routes.set(CHECK_PATH, { body: JSON.stringify(release.record) });
+    await relaunch();
   });
 
   it('installs the release, restarts into it and removes the old folder', async () => {

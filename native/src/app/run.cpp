@@ -19,6 +19,7 @@
 #include "page_calls.h"
 #include "setup.h"
 #include "update/commands.h"
+#include "update/privileged_install.h"
 
 namespace pelkin {
 
@@ -70,6 +71,7 @@ CompiledContext build_context_on_thread() {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
 
+  update::receive_restart();
   CompiledContext context = build_context_on_thread();
   static SteadyClock clock;
   static Runtime runtime(clock);  // lives until the process ends (with its clock): tasks may still run at exit
@@ -79,7 +81,11 @@ CompiledContext build_context_on_thread() {
   App* app = nullptr;
   const std::vector<Command>* commands = nullptr;
   auto shell = make_gtk_shell(context, events, media, options, [&app, &commands](PageCall call, const Reply& reply) {
-    handle_page_call(*commands, *app, std::move(call), reply);
+    // The first answer shows that this program has come up: an update's restart is over.
+    handle_page_call(*commands, *app, std::move(call), Reply([app = app, reply](Outcome outcome) {
+      reply(std::move(outcome));
+      update::came_up(*app);
+    }));
   });
   if (!shell) fatal("运行 Pelkin 时出错: " + shell.error());
   const std::vector<Command> table = command_table((*shell)->plugin_commands());
@@ -96,6 +102,9 @@ CompiledContext build_context_on_thread() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // As root through pkexec: the install step alone, with nothing else of the program started.
+  if (update::is_privileged_install(argc, argv))
+    return update::run_privileged_install(build_context(embedded_assets()).config);
   install_panic_hook();
   run_guarded([&] { start(argc, argv); });
   end_process(101);  // start-up failed; its report is written

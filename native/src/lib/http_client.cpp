@@ -15,8 +15,12 @@ void init_curl_once() {
 }
 
 struct Transfer {
+  CURL* curl;
   HttpReply* reply;
-  bool final_head = false;  // the head being read is not an interim 1xx one
+  const BodyOptions* options;
+  bool final_head = false;    // the head being read is not an interim 1xx one
+  std::size_t received = 0;   // bytes of body so far
+  bool body_skipped = false;  // a reply that is not 2xx, stopped at its body on purpose
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -32,8 +36,24 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->reply->body.append(data, size * count);
-  return size * count;
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (n > t->options->max_bytes - t->received) {
+    t->reply->too_large = true;
+    return 0;
+  }
+  t->received += n;
+  if (!t->options->sink) {
+    t->reply->body.append(data, n);
+    return n;
+  }
+  long status = 0;
+  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    t->body_skipped = true;
+    return 0;
+  }
+  return t->options->sink({data, n}) ? n : 0;
 }
 
 }  // namespace
@@ -70,14 +90,15 @@ void HttpClient::checkin(void* handle) const {
 }
 
 HttpReply HttpClient::send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
-                           std::optional<std::chrono::milliseconds> timeout, std::string_view accept) const {
+                           std::optional<std::chrono::milliseconds> timeout, std::string_view accept,
+                           const BodyOptions& body) const {
   HttpReply reply;
   CURL* curl = static_cast<CURL*>(checkout());
   if (!curl) {
     reply.error = "failed to create a transfer handle";
     return reply;
   }
-  Transfer transfer{&reply};
+  Transfer transfer{curl, &reply, &body};
   char error_text[CURL_ERROR_SIZE] = {};
 
   curl_slist* headers = nullptr;
@@ -106,6 +127,9 @@ HttpReply HttpClient::send(std::string_view method, const std::string& url, cons
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  bool capped = body.max_bytes < static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
+  // A Content-Length past the cap fails before any of the body is read.
+  if (capped) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(body.max_bytes));
   if (method == "POST") {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json_body ? json_body->data() : "");
@@ -116,7 +140,11 @@ HttpReply HttpClient::send(std::string_view method, const std::string& url, cons
 
   CURLcode code = curl_easy_perform(curl);
   if (reply.head_received) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-  if (code != CURLE_OK) reply.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
+  if (code == CURLE_FILESIZE_EXCEEDED) reply.too_large = true;
+  if (reply.too_large)
+    reply.error = "the reply is larger than " + std::to_string(body.max_bytes) + " bytes";
+  else if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.body_skipped))
+    reply.error = error_text[0] ? std::string(error_text) : curl_easy_strerror(code);
 
   checkin(curl);
   curl_slist_free_all(headers);

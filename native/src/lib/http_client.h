@@ -3,6 +3,9 @@
 // connections when it goes back to the pool, so requests to the same server
 // reuse them instead of connecting each time.
 #include <chrono>
+#include <cstddef>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,7 +18,17 @@ struct HttpReply {
   bool head_received = false;  // a status line and its headers arrived
   long status = 0;
   std::string body;
+  bool too_large = false;            // the body passed the request's byte cap; the transfer stopped there
   std::optional<std::string> error;  // the transfer failed (before or after the head)
+};
+
+// Where the body of a reply goes; by default it is kept whole in `HttpReply::body`.
+struct BodyOptions {
+  // Past this many bytes of body the transfer stops, with `too_large` set and an error.
+  std::size_t max_bytes = std::numeric_limits<std::size_t>::max();
+  // When set, the body of a 2xx reply goes here piece by piece instead, and that
+  // of any other reply is not read. Returning false stops the transfer.
+  std::function<bool(std::string_view)> sink;
 };
 
 class HttpClient {
@@ -35,9 +48,10 @@ class HttpClient {
 
   // Safe from any thread. `json_body` is sent as "application/json"; a POST
   // without one carries an empty body. `timeout` overrides the client's own;
-  // `accept`, when given, is sent as the Accept header.
+  // `accept`, when given, is sent as the Accept header; `body` bounds or redirects the reply's body.
   HttpReply send(std::string_view method, const std::string& url, const std::optional<std::string>& json_body,
-                 std::optional<std::chrono::milliseconds> timeout = std::nullopt, std::string_view accept = {}) const;
+                 std::optional<std::chrono::milliseconds> timeout = std::nullopt, std::string_view accept = {},
+                 const BodyOptions& body = {}) const;
 
  private:
   void* checkout() const;

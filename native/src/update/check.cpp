@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "package_file.h"
+
 namespace pelkin::update {
 
 namespace {
@@ -11,8 +13,10 @@ using std::chrono::seconds;
 constexpr auto kCheckTimeout = seconds(30);
 constexpr auto kDownloadTimeout = seconds(1800);
 
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+// A reply that carries no release record: no connection, a status other than
+// 2xx, or a transfer that broke off (not one stopped at the size cap).
+bool moves_on(const HttpReply& reply) {
+  return !reply.head_received || reply.status < 200 || reply.status > 299 || (reply.error && !reply.too_large);
 }
 
 }  // namespace
@@ -45,47 +49,55 @@ Result<std::optional<Release>> check_release(const UpdaterConfig& config, const 
   std::string last_error = "no update endpoint answered";
   for (const auto& endpoint : config.endpoints) {
     std::string url = fill_endpoint(endpoint, target);
-    HttpReply reply = client.send("GET", url, std::nullopt, kCheckTimeout, "application/json");
-    if (reply.error) {
-      last_error = "the update request to " + url + " failed: " + *reply.error;
+    HttpReply reply = client.send("GET", url, std::nullopt, kCheckTimeout, "application/json",
+                                  {.max_bytes = kMaxCheckReply, .sink = nullptr});
+    if (reply.head_received && reply.status == 204) return std::optional<Release>{};
+    if (moves_on(reply)) {
+      last_error = reply.head_received && reply.status / 100 != 2
+                       ? "the update server " + url + " answered with status " + std::to_string(reply.status)
+                       : "the update request to " + url + " failed: " + reply.error.value_or("no reply");
       continue;
     }
-    if (reply.status == 204) return std::optional<Release>{};
-    if (reply.status < 200 || reply.status > 299) {
-      last_error = "the update server " + url + " answered with status " + std::to_string(reply.status);
-      continue;
-    }
+    if (reply.too_large)
+      return fail("the reply of the update server " + url + " is larger than " + std::to_string(kMaxCheckReply >> 20) +
+                  " MiB");
     auto record = parse_json(reply.body);
-    if (!record) {
-      last_error = "the updater response is not JSON: " + record.error();
-      continue;
-    }
+    if (!record) return fail("the updater response is not JSON: " + record.error());
     auto release = read_release(*record, target);
-    if (!release) {
-      last_error = release.error();
-      continue;
-    }
+    if (!release) return std::move(release).take_error();
     if (release->semver > *current) return std::optional<Release>(std::move(*release));
     return std::optional<Release>{};
   }
   return fail(last_error);
 }
 
-Result<std::string> download_release(const Release& release, const UpdaterConfig& config, const UpdateTarget& target,
-                                     const HttpClient& client) {
-  HttpReply reply = client.send("GET", release.url, std::nullopt, kDownloadTimeout, "application/octet-stream");
+Status download_release(const Release& release, const UpdaterConfig& config, const UpdateTarget& target,
+                        const HttpClient& client, const std::filesystem::path& file) {
+  auto writer = PackageWriter::create(file);
+  if (!writer) return std::move(writer).take_error();
+  std::optional<Error> write_error;
+  auto sink = [&](std::string_view bytes) {
+    auto wrote = writer->write(bytes);
+    if (!wrote) write_error = std::move(wrote).take_error();
+    return !write_error;
+  };
+  HttpReply reply = client.send("GET", release.url, std::nullopt, kDownloadTimeout, "application/octet-stream",
+                                {.max_bytes = writer->limit(), .sink = sink});
   if (reply.error && !reply.head_received) return fail("the update download failed: " + *reply.error);
   if (reply.status < 200 || reply.status > 299)
     return fail("Download request failed with status: " + std::to_string(reply.status));
+  if (write_error) return *write_error;
+  if (reply.too_large) return fail(writer->over_limit());
   if (reply.error) return fail("the update download failed: " + *reply.error);
+  if (auto closed = writer->close(); !closed) return closed;
 
-  auto comment = verify_signature(bytes_of(reply.body), release.signature, config.key);
+  auto comment = verify_file(file, release.signature, config.key);
   if (!comment) return std::move(comment).take_error();
   // The signature binds the package to its version: an old signed package offered as a newer release is refused.
   std::string expected = package_file_name(release.version, target);
   if (signed_file_name(*comment) != expected)
     return fail("the update signature is for another package than " + expected);
-  return std::move(reply.body);
+  return done();
 }
 
 }  // namespace pelkin::update

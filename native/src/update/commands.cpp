@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "check.h"
-#include "install.h"
 #include "lib/typed_command.h"
 #include "restart.h"
 
@@ -36,6 +35,21 @@ struct InstallClaim {
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
+// What the restart that started this program handed over, until it has come up.
+Handover handover;
+std::atomic<bool> has_come_up{false};
+
+// The staging folder with the package is gone again before the restart.
+Result<Swapped> download_and_install(const Release& release, const Updater& updater,
+                                     const std::filesystem::path& install) {
+  auto staging = stage_for(install);
+  if (!staging) return std::move(staging).take_error();
+  if (auto downloaded = download_release(release, updater.config, updater.target, updater.client, staging->package());
+      !downloaded)
+    return std::move(downloaded).take_error();
+  return install_package(*staging, release.signature, install);
+}
+
 Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
 Outcome install_command(App& app) { return install_update(running_site(app)); }
 
@@ -44,11 +58,10 @@ Outcome install_command(App& app) { return install_update(running_site(app)); }
 UpdateSite running_site(App& app) {
   const auto& config = app.context.config;
   auto settings = config.plugins.contains("updater") ? config.plugins["updater"] : Json::object();
-  return {settings, config.version, running_install_folder(),
-          [&app](const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced) {
+  return {settings, config.version, running_install_folder(), [&app](const Swapped& swapped) {
             // On the main thread, so the toolkit starts nothing new while the children end.
             Error restarted;
-            app.shell.run_on_main([&] { restarted = restart_into(program, replaced); });
+            app.shell.run_on_main([&] { restarted = restart_into(swapped); });
             return restarted;
           }};
 }
@@ -81,15 +94,9 @@ Outcome install_update(const UpdateSite& site) {
   auto release = check_release(config, target, client);
   if (!release) return std::move(release).take_error();
   if (!*release) return Json(nullptr);
-  auto package = download_release(**release, config, target, client);
-  if (!package) return std::move(package).take_error();
-  auto swapped =
-      install_package({reinterpret_cast<const std::uint8_t*>(package->data()), package->size()}, site.install);
+  auto swapped = download_and_install(**release, **updater, site.install);
   if (!swapped) return std::move(swapped).take_error();
-  Error restarted = site.restart(site.install / kProgramName, swapped->replaced);
-  // Still here: the new program did not start, so the old folder goes back.
-  if (auto back = roll_back(*swapped); !back) return fail(restarted.text + "; " + back.error());
-  return restarted;
+  return site.restart(*swapped);
 }
 
 std::vector<Command> commands() {
@@ -99,10 +106,17 @@ std::vector<Command> commands() {
   };
 }
 
+void receive_restart() { handover = take_handover(); }
+
 void finish_restart(App& app) {
-  auto replaced = take_replaced_install();
-  if (!replaced) return;
-  app.runtime.spawn([replaced = *replaced] { remove_replaced_install(replaced, running_install_folder()); });
+  app.runtime.spawn([keep = handover.replaced] { remove_leftovers(running_install_folder(), keep); });
+}
+
+void came_up(App& app) {
+  if (has_come_up.load(std::memory_order_relaxed) || has_come_up.exchange(true)) return;
+  tell_watcher(handover.watch);
+  if (handover.replaced)
+    app.runtime.spawn([replaced = *handover.replaced] { remove_replaced_install(replaced, running_install_folder()); });
 }
 
 }  // namespace pelkin::update

@@ -3,10 +3,10 @@
 // `install_update` downloads, verifies, installs and restarts.
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "install.h"
 #include "lib/app.h"
 #include "lib/dispatcher.h"
 
@@ -17,9 +17,9 @@ struct UpdateSite {
   Json settings;  // the updater plugin's compiled settings
   std::string current_version;
   std::filesystem::path install;  // the install folder
-  // Starts `program` in place of this one; returns only when that failed.
-  std::function<Error(const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced)>
-      restart;
+  // Starts the swapped-in program in place of this one; returns only when that
+  // failed, with the old folder back in place.
+  std::function<Error(const Swapped& swapped)> restart;
 };
 
 // The running program's: its compiled settings, version and folder, and a real restart.
@@ -32,7 +32,15 @@ Outcome install_update(const UpdateSite& site);
 // The entries of `check_for_updates` and `install_update` for the command table.
 std::vector<Command> commands();
 
-// At start: removes the install folder that the restart replaced, once this program runs.
+// At start, before anything starts a child process: takes what a restart
+// handed this program.
+void receive_restart();
+// Once the run time runs: removes what earlier updates left beside the install
+// folder, all but an old folder still kept.
 void finish_restart(App& app);
+// After each answered page call. The first shows that this program has come up
+// (its windows shown, its page answered): the watcher of its restart is told,
+// and the old install folder is removed.
+void came_up(App& app);
 
 }  // namespace pelkin::update

@@ -1,14 +1,14 @@
 #pragma once
 // Putting a verified package in place of the install folder (the folder of the
 // running program, with the program and what it keeps beside it). The new
-// folder is unpacked beside the old one and swapped in by two renames; the old
-// folder is kept until the new program has started, which then removes it.
-#include <cstdint>
+// folder is unpacked beside the old one, flushed to disk and swapped in by two
+// renames; the old folder is kept until the new program has come up.
 #include <filesystem>
 #include <optional>
-#include <span>
+#include <string_view>
 
 #include "lib/result.h"
+#include "staging.h"
 
 namespace pelkin::update {
 
@@ -26,17 +26,31 @@ struct Swapped {
 // The folder of the running program.
 std::filesystem::path running_install_folder();
 
-// Verified bytes in, new folder in place. Where the folder beside the install
-// is not writable, the swap is made with administrator rights through pkexec
-// (which removes the old folder at once: a second prompt would be needed later).
-Result<Swapped> install_package(std::span<const std::uint8_t> package, const std::filesystem::path& install);
+// Fails unless `install` holds the marker of an install folder.
+Status check_install_folder(const std::filesystem::path& install);
+
+// Where the package of an install goes: beside the install folder when this
+// user may change that folder, else under the temporary directory (the
+// privileged step then unpacks beside the install itself).
+Result<Staging> stage_for(const std::filesystem::path& install);
+
+// The verified package of `staging` in place of the install folder. Staged
+// elsewhere than beside it, the package goes through the privileged step,
+// which checks it again and removes the old folder at once (a second prompt
+// would be needed later).
+Result<Swapped> install_package(const Staging& staging, std::string_view signature,
+                                const std::filesystem::path& install);
+
+// Unpacks the staged package into the staging folder, checks and seals it, and
+// swaps it in for `install`; returns the old folder, moved aside beside it.
+Result<std::filesystem::path> unpack_and_swap(const Staging& staging, const std::filesystem::path& install);
+
+// Puts the old folder back in place of the new one, which is moved to `failed`.
+// Renames only, so a process forked from a threaded one may call it.
+bool put_back(const char* install, const char* old, const char* failed);
 
 // Puts the old folder back when the new program could not be started.
 Status roll_back(const Swapped& swapped);
-
-// The privileged swap on its own: `staging` is an unpacked, checked folder anywhere.
-Status swap_with_rights(const std::filesystem::path& staging, const std::filesystem::path& install,
-                        const std::filesystem::path& pkexec);
 
 // The folder a started program was told it replaced, removed when it is really
 // an old install folder beside `install`.

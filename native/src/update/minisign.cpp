@@ -1,7 +1,10 @@
 #include "minisign.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -46,6 +49,32 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
+
+// BLAKE2b-512 of the file, read in pieces.
+Result<Digest> hash_file(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail("reading the update package failed: " + std::string(std::strerror(errno)));
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      return fail("reading the update package failed: " + why);
+    }
+    if (n == 0) break;
+    crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  Digest digest;
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  return digest;
+}
+
 }  // namespace
 
 Result<PublicKey> read_public_key(std::string_view setting) {
@@ -63,12 +92,11 @@ Result<PublicKey> read_public_key(std::string_view setting) {
   return key;
 }
 
-Result<std::string> verify_signature(std::span<const std::uint8_t> data, std::string_view signature,
-                                     const PublicKey& key) {
+Result<std::string> verify_file(const std::filesystem::path& file, std::string_view signature, const PublicKey& key) {
   if (!sodium_ready()) return fail("the signature library could not be started");
-  auto file = from_base64(signature);
-  if (!file) return fail("the update signature is not Base64 text");
-  auto lines = lines_of(as_text(*file));
+  auto text = from_base64(signature);
+  if (!text) return fail("the update signature is not Base64 text");
+  auto lines = lines_of(as_text(*text));
   if (lines.size() < 4 || !lines[0].starts_with("untrusted comment:") || !lines[2].starts_with(kTrustedPrefix))
     return fail("the update signature is not a minisign signature");
   auto blob = from_base64(lines[1]);
@@ -76,22 +104,18 @@ Result<std::string> verify_signature(std::span<const std::uint8_t> data, std::st
   if (!blob || blob->size() != 74 || !global || global->size() != crypto_sign_BYTES)
     return fail("the update signature is not a minisign signature");
 
-  bool hashed = (*blob)[0] == 'E' && (*blob)[1] == 'D';
-  bool legacy = (*blob)[0] == 'E' && (*blob)[1] == 'd';
-  if (!hashed && !legacy) return fail("the update signature uses an unknown algorithm");
+  if ((*blob)[0] == 'E' && (*blob)[1] == 'd')
+    return fail(
+        "the update signature is a legacy minisign signature (minisign -l); the package must be signed prehashed");
+  if ((*blob)[0] != 'E' || (*blob)[1] != 'D') return fail("the update signature uses an unknown algorithm");
   if (std::memcmp(blob->data() + 2, key.key_id.data(), 8) != 0)
     return fail("the update was signed with another key than the configured public key");
   const std::uint8_t* sig = blob->data() + 10;
 
-  bool good;
-  if (hashed) {
-    std::uint8_t digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, data.data(), data.size(), nullptr, 0);
-    good = crypto_sign_verify_detached(sig, digest, sizeof digest, key.key.data()) == 0;
-  } else {
-    good = crypto_sign_verify_detached(sig, data.data(), data.size(), key.key.data()) == 0;
-  }
-  if (!good) return fail("the update signature does not match the downloaded package");
+  auto digest = hash_file(file);
+  if (!digest) return std::move(digest).take_error();
+  if (crypto_sign_verify_detached(sig, digest->data(), digest->size(), key.key.data()) != 0)
+    return fail("the update signature does not match the downloaded package");
 
   std::string comment(lines[2].substr(kTrustedPrefix.size()));
   std::vector<std::uint8_t> signed_comment(sig, sig + crypto_sign_BYTES);

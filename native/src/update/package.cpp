@@ -2,8 +2,12 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,17 +124,17 @@ Status links_stay_inside(const fs::path& root) {
 
 }  // namespace
 
-Status unpack_package(std::span<const std::uint8_t> package, const fs::path& into) {
+Status unpack_package(const fs::path& package, const fs::path& into) {
   Reader in(archive_read_new(), archive_read_free);
   Writer out(archive_write_disk_new(), archive_write_free);
   if (!in || !out) return fail("unpacking the update failed: out of memory");
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
-  // Paths are made absolute under `into` above; the library still refuses to write through links.
+  // Paths are made absolute under `into` below; the library still refuses to write through links.
   archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                                 ARCHIVE_EXTRACT_NO_OVERWRITE);
-  if (archive_read_open_memory(in.get(), package.data(), package.size()) != ARCHIVE_OK)
+  if (archive_read_open_filename(in.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK)
     return fail(std::string("the update package is not a gzip-compressed tar archive: ") +
                 archive_error_string(in.get()));
 
@@ -138,12 +142,49 @@ Status unpack_package(std::span<const std::uint8_t> package, const fs::path& int
   if (!fs::create_directory(into, ec) || ec)
     return fail("unpacking the update failed: cannot create " + into.string() + ": " + ec.message());
   ::chmod(into.c_str(), 0755);
-  Status unpacked = unpack_entries(in.get(), out.get(), into);
+  // The link check covers the whole path: a link above the folder (a temporary
+  // directory reached through one) must be resolved first.
+  fs::path real = fs::canonical(into, ec);
+  Status unpacked =
+      ec ? fail("unpacking the update failed: " + ec.message()) : unpack_entries(in.get(), out.get(), real);
   if (unpacked && archive_write_close(out.get()) != ARCHIVE_OK)
     unpacked = fail(std::string("unpacking the update failed: ") + archive_error_string(out.get()));
-  if (unpacked) unpacked = links_stay_inside(into);
+  if (unpacked) unpacked = links_stay_inside(real);
   if (!unpacked) fs::remove_all(into, ec);
   return unpacked;
+}
+
+Status seal_folder(const fs::path& folder) {
+  auto seal = [](const fs::path& path) -> Status {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+      return fail("flushing the update to disk failed: " + path.string() + ": " + std::strerror(errno));
+    if (S_ISLNK(st.st_mode)) return done();  // its folder's flush keeps it
+    bool dir = S_ISDIR(st.st_mode);
+    mode_t wanted = (st.st_mode & 0755) | (dir ? 0700 : 0600);
+    if ((st.st_mode & 07777) != wanted && ::chmod(path.c_str(), wanted) != 0)
+      return fail("unpacking the update failed: " + path.string() + ": " + std::strerror(errno));
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (dir ? O_DIRECTORY : 0));
+    if (fd < 0) return fail("flushing the update to disk failed: " + path.string() + ": " + std::strerror(errno));
+    bool synced = ::fsync(fd) == 0;
+    std::string why = synced ? "" : std::strerror(errno);
+    ::close(fd);
+    if (!synced) return fail("flushing the update to disk failed: " + path.string() + ": " + why);
+    return done();
+  };
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (auto sealed = seal(it->path()); !sealed) return sealed;
+  if (ec) return fail("flushing the update to disk failed: " + ec.message());
+  return seal(folder);
+}
+
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace pelkin::update

@@ -59,6 +59,15 @@ std::string package_file_name(const std::string& version, const UpdateTarget& ta
   return "pelkin-" + version + "-" + target.target + "-" + target.arch + "." + target.bundle_type;
 }
 
+std::string package_version(std::string_view file_name, const UpdateTarget& target) {
+  std::string_view prefix = "pelkin-";
+  std::string suffix = "-" + target.target + "-" + target.arch + "." + target.bundle_type;
+  if (file_name.size() <= prefix.size() + suffix.size() || !file_name.starts_with(prefix) ||
+      !file_name.ends_with(suffix))
+    return {};
+  return std::string(file_name.substr(prefix.size(), file_name.size() - prefix.size() - suffix.size()));
+}
+
 Result<Release> read_release(const Json& record, const UpdateTarget& target) {
   if (!record.is_object()) return fail("the updater response is not a JSON object");
   Release release;

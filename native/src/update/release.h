@@ -30,6 +30,8 @@ std::vector<std::string> platform_keys(const UpdateTarget& target);
 
 // The package file a release names in its signature's trusted comment.
 std::string package_file_name(const std::string& version, const UpdateTarget& target);
+// The version such a file name names for this target; empty when it names none.
+std::string package_version(std::string_view file_name, const UpdateTarget& target);
 
 struct Release {
   std::string version;  // as the record gives it

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -80,36 +82,151 @@ void end_children() {
   }
 }
 
+// Every descriptor from 3 on closes with the exec, so nothing of this program
+// keeps a peer waiting; one by one where close_range cannot (kernels before 5.11).
+void close_on_exec_from_3() {
+  if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    while (dirent* e = ::readdir(fds)) {
+      int fd = std::atoi(e->d_name);
+      if (fd >= 3) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    ::closedir(fds);
+    return;
+  }
+  for (long fd = 3, last = ::sysconf(_SC_OPEN_MAX); fd < last; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
+
+Status startable(const std::filesystem::path& program) {
+  struct stat st {};
+  if (::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0)
+    return fail("the new program cannot be started: " + program.string() + " is not an executable file");
+  return done();
+}
+
+// What the watcher needs, all made before it is forked: after the fork of a
+// threaded process it only reads, renames and starts a program.
+struct Watch {
+  std::string install, old, failed;
+  std::vector<char*> argv;  // the program of the install folder: the old one once put back
+  long last_fd;
+};
+
+[[noreturn]] void run_watcher(int from_new, const Watch& watch) {
+  // Nothing of the old program stays open in the watcher but the pipe (as 3) and the standard descriptors.
+  if (from_new != 3) {
+    ::dup2(from_new, 3);
+    ::close(from_new);
+  }
+  if (::syscall(SYS_close_range, 4u, ~0u, 0) != 0)
+    for (long fd = 4; fd < watch.last_fd; ++fd) ::close(static_cast<int>(fd));
+  char up;
+  ssize_t n;
+  do n = ::read(3, &up, 1);
+  while (n < 0 && errno == EINTR);
+  if (n == 1) ::_exit(0);
+  // The end of the pipe without a word: the new program ended before it came up.
+  ::close(3);
+  if (put_back(watch.install.c_str(), watch.old.c_str(), watch.failed.c_str()))
+    ::execv(watch.argv[0], watch.argv.data());
+  ::_exit(1);
+}
+
+// Forks the watcher twice over, so that it is no child of the new program and
+// outlives it; true once it runs.
+bool start_watcher(int from_new, int to_watcher, const Watch& watch) {
+  pid_t middle = ::fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    ::close(to_watcher);
+    if (::fork() == 0) run_watcher(from_new, watch);
+    ::_exit(0);
+  }
+  int status;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
-Error restart_into(const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced) {
+Error restart_into(const Swapped& swapped) {
+  // Everything that can fail comes before this program ends any of its parts.
+  auto program = swapped.install / kProgramName;
   auto args = own_arguments();
-  if (args.empty()) return fail("the program's own arguments could not be read");
-  if (::access(program.c_str(), X_OK) != 0)
-    return fail("the new program cannot be started: " + std::string(std::strerror(errno)));
+  Status ready = args.empty() ? fail("the program's own arguments could not be read") : startable(program);
+  if (!ready) {
+    if (swapped.replaced) (void)roll_back(swapped);
+    return std::move(ready).take_error();
+  }
   args[0] = program.string();
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // The engine and the web view's processes end; descriptors close with the exec,
-  // so nothing of this program keeps a peer waiting.
+  int pipe[2] = {-1, -1};
+  std::optional<Watch> watch;
+  if (swapped.replaced) {
+    watch = Watch{swapped.install.string(), swapped.replaced->string(),
+                  (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string(), argv,
+                  ::sysconf(_SC_OPEN_MAX)};
+    bool piped = ::pipe2(pipe, O_CLOEXEC) == 0;
+    bool watching = piped && start_watcher(pipe[0], pipe[1], *watch);
+    std::string why = std::strerror(errno);
+    if (piped) ::close(pipe[0]);
+    if (!watching) {
+      if (piped) ::close(pipe[1]);
+      (void)roll_back(swapped);
+      return fail("watching the new program could not be set up: " + why);
+    }
+  }
+
+  // The engine and the web view's processes end; descriptors close with the exec.
   run_shutdown_hooks();
-  ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+  close_on_exec_from_3();
   end_children();
-  if (replaced) ::setenv(kReplacedInstallVariable, replaced->c_str(), 1);
+  if (watch) {
+    ::fcntl(pipe[1], F_SETFD, 0);  // the one descriptor the new program keeps
+    ::setenv(kUpdateWatchVariable, std::to_string(pipe[1]).c_str(), 1);
+    ::setenv(kReplacedInstallVariable, swapped.replaced->c_str(), 1);
+  }
   ::execv(program.c_str(), argv.data());
-  std::string why = std::strerror(errno);
+  std::string why = "the new program could not be started: " + std::string(std::strerror(errno));
+  ::unsetenv(kUpdateWatchVariable);
   ::unsetenv(kReplacedInstallVariable);
-  return fail("the new program could not be started: " + why);
+  if (!watch) return fail(why);
+  // This program has ended its parts: the old folder goes back and its program
+  // starts afresh here. The watcher is told to stand aside first.
+  tell_watcher(pipe[1]);
+  if (!put_back(watch->install.c_str(), watch->old.c_str(), watch->failed.c_str()))
+    return fail(why + "; putting the old install folder back failed: " + std::strerror(errno));
+  ::execv(program.c_str(), argv.data());
+  return fail(why + "; the old program could not be started again: " + std::strerror(errno));
 }
 
-std::optional<std::filesystem::path> take_replaced_install() {
-  const char* value = std::getenv(kReplacedInstallVariable);
-  if (!value) return std::nullopt;
-  std::filesystem::path replaced(value);
+Handover take_handover() {
+  Handover handover;
+  if (const char* replaced = std::getenv(kReplacedInstallVariable)) handover.replaced = std::filesystem::path(replaced);
+  if (const char* watch = std::getenv(kUpdateWatchVariable)) {
+    char* end;
+    long fd = std::strtol(watch, &end, 10);
+    struct stat st {};
+    if (*end == '\0' && fd >= 3 && fd <= INT_MAX && ::fstat(static_cast<int>(fd), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      handover.watch = static_cast<int>(fd);
+      ::fcntl(handover.watch, F_SETFD, FD_CLOEXEC);
+    }
+  }
   ::unsetenv(kReplacedInstallVariable);
-  return replaced;
+  ::unsetenv(kUpdateWatchVariable);
+  return handover;
+}
+
+void tell_watcher(int watch) {
+  if (watch < 0) return;
+  ssize_t n;
+  do n = ::write(watch, "1", 1);
+  while (n < 0 && errno == EINTR);
+  ::close(watch);
 }
 
 }  // namespace pelkin::update

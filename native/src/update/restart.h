@@ -1,20 +1,36 @@
 #pragma once
 // Restarting into the newly installed program: every child process is ended,
 // then the new program replaces this one (same process, same arguments).
+// While the old folder is kept, a watcher process waits for the new program
+// to come up; should it end before that, the watcher puts the old folder back
+// and starts the old program again.
 #include <filesystem>
 #include <optional>
 
+#include "install.h"
 #include "lib/result.h"
 
 namespace pelkin::update {
 
-// Tells the new program which old install folder to remove once it has started.
+// Tell the new program which old install folder to remove once it has come up,
+// and on which descriptor its watcher waits to hear that it has.
 inline constexpr const char* kReplacedInstallVariable = "PELKIN_REPLACED_INSTALL";
+inline constexpr const char* kUpdateWatchVariable = "PELKIN_UPDATE_WATCH";
 
-// Returns only when the new program could not be started.
-Error restart_into(const std::filesystem::path& program, const std::optional<std::filesystem::path>& replaced);
+// Returns only when the new program could not be started. The old folder is
+// back in place by then (when it was kept); if this program had already ended
+// its parts, the old program is started again in this process instead.
+Error restart_into(const Swapped& swapped);
 
-// The old folder named by a restart, read once at start and forgotten, so no child inherits it.
-std::optional<std::filesystem::path> take_replaced_install();
+// What a restart handed this program: read once at start and removed, so no
+// child inherits it.
+struct Handover {
+  std::optional<std::filesystem::path> replaced;
+  int watch = -1;  // the watcher's descriptor
+};
+Handover take_handover();
+
+// Tells the watcher that the new program has come up: it ends and changes nothing.
+void tell_watcher(int watch);
 
 }  // namespace pelkin::update

@@ -4,7 +4,9 @@
 
 #include <future>
 
+#include "peak_memory.h"
 #include "signing.h"
+#include "update/check.h"
 #include "update/commands.h"
 #include "update/install.h"
 #include "update/minisign.h"
@@ -41,9 +43,12 @@ class UpdateCommands : public ::testing::Test {
 
   UpdateSite site(std::vector<std::string> endpoints, const TestKey& trusted = *key) {
     Json settings{{"active", true}, {"endpoints", endpoints}, {"pubkey", trusted.setting}};
-    return {settings, "0.4.0", install, [this](const fs::path& program, const std::optional<fs::path>& replaced) {
-              restarts.push_back({program, replaced, read_file(program), read_file(install / "data/notes.txt"),
-                                  replaced ? read_file(*replaced / "pelkin") : ""});
+    // The real restart puts the old folder back when the new program does not start; so does this one.
+    return {settings, "0.4.0", install, [this](const Swapped& swapped) {
+              fs::path program = swapped.install / kProgramName;
+              restarts.push_back({program, swapped.replaced, read_file(program), read_file(install / "data/notes.txt"),
+                                  swapped.replaced ? read_file(*swapped.replaced / "pelkin") : ""});
+              if (auto back = roll_back(swapped); !back) return std::move(back).take_error();
               return restart_answer;
             }};
   }
@@ -53,9 +58,9 @@ class UpdateCommands : public ::testing::Test {
 
   // Offers `version`'s package at /pkg; signed by `by` under the file name of `signed_as` (default: `version`).
   void offer(const std::string& version, const std::string& package, const TestKey& by = *key,
-             std::string signed_as = "") {
+             std::string signed_as = "", bool legacy = false) {
     if (signed_as.empty()) signed_as = version;
-    auto signature = sign(by, package, root / "sign" / ("pelkin-" + signed_as + "-linux-" + kArch + ".tar.gz"));
+    auto signature = sign(by, package, root / "sign" / ("pelkin-" + signed_as + "-linux-" + kArch + ".tar.gz"), legacy);
     server.answer("/pkg", {200, package});
     server.answer(kPath, {200, Json{{"version", version},
                                     {"notes", "修复若干问题"},
@@ -132,11 +137,15 @@ TEST_F(UpdateCommands, CheckReplies) {
   EXPECT_EQ(asked[0].accept, "application/json");
 }
 
+// A 2xx reply is the first endpoint's answer, however it reads: the second
+// (here unreachable) is asked only after a status other than 2xx.
 TEST_F(UpdateCommands, CheckFailures) {
+  std::string refused = "http://127.0.0.1:1/api/update/check/{{target}}/{{arch}}/{{current_version}}";
+  std::string first = server.base() + kPath;
   struct Case {
     const char* what;
     Answer answer;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"no url",
@@ -154,21 +163,44 @@ TEST_F(UpdateCommands, CheckFailures) {
       {"a bad date",
        {200, R"({"version":"0.4.1","pub_date":"yesterday","url":"u","signature":"s"})"},
        "检查更新失败: the `pub_date` field is not an RFC 3339 date-time: yesterday"},
-      {"not JSON", {200, "<html>"}, nullptr},
-      {"server error", {500, "boom"}, nullptr},
+      {"not JSON", {200, "<html>"}, "检查更新失败: the updater response is not JSON: "},
+      {"a reply past 1 MiB", endless(200, std::string(64 * 1024, ' ')),
+       "检查更新失败: the reply of the update server " + first + " is larger than 1 MiB"},
+      {"server error", {500, "boom"}, "检查更新失败: the update request to http://127.0.0.1:1/"},
   };
   for (const auto& c : cases) {
     server.answer(kPath, c.answer);
-    auto reply = check_for_updates(site(one_endpoint()));
+    auto reply =
+        check_for_updates(site({server.base() + "/api/update/check/{{target}}/{{arch}}/{{current_version}}", refused}));
     ASSERT_FALSE(reply) << c.what;
-    if (c.error) {
-      EXPECT_EQ(reply.error(), c.error) << c.what;
-    }
-    EXPECT_TRUE(reply.error().starts_with("检查更新失败: ")) << c.what << ": " << reply.error();
+    EXPECT_TRUE(reply.error().starts_with(c.error)) << c.what << ": " << reply.error();
   }
   UpdateSite broken = site(one_endpoint());
   broken.settings["pubkey"] = "bm90IGEga2V5";
   EXPECT_EQ(check_for_updates(broken).error(), "the update public key is not a minisign public key");
+}
+
+// Whatever the server sends, the program holds no more than the cap of a check
+// reply, and no more than its read buffers of a package, which goes to disk.
+TEST_F(UpdateCommands, EndlessRepliesAreCut) {
+  server.answer(kPath, endless(200, std::string(64 * 1024, ' ')));
+  long before = reset_peak_kib();
+  auto check = check_for_updates(site(one_endpoint()));
+  long check_growth = peak_kib() - before;
+  ASSERT_FALSE(check);
+  EXPECT_LT(check_growth, 32 * 1024) << "KiB over the resident size before the check";
+
+  offer("0.4.1", make_package(release_entries("0.4.1")));
+  server.answer("/pkg", endless(200, std::string(64 * 1024, 'x')));
+  before = reset_peak_kib();
+  auto install = install_update(site(one_endpoint()));
+  long install_growth = peak_kib() - before;
+  ASSERT_FALSE(install);
+  EXPECT_TRUE(install.error() == "the update package is larger than 512 MiB" ||
+              install.error().starts_with("the update package does not fit in the free space of "))
+      << install.error();
+  EXPECT_LT(install_growth, 32 * 1024) << "KiB over the resident size before the install";
+  expect_untouched();
 }
 
 TEST_F(UpdateCommands, EndpointsInOrder) {
@@ -262,6 +294,8 @@ TEST_F(UpdateCommands, NothingIsInstalledFromABadRelease) {
        "the update signature does not match the downloaded package"},
       {"signed by another key", [&] { offer("0.4.1", good, *other_key); },
        "the update was signed with another key than the configured public key"},
+      {"a legacy signature (minisign -l)", [&] { offer("0.4.1", good, *key, "", /*legacy=*/true); },
+       "the update signature is a legacy minisign signature (minisign -l); the package must be signed prehashed"},
       {"an old signed package offered as newer", [&] { offer("0.4.1", good, *key, "0.4.0"); },
        "the update signature is for another package than pelkin-0.4.1-linux-x86_64.tar.gz"},
       {"a package without the program",
@@ -288,26 +322,21 @@ TEST_F(UpdateCommands, NothingIsInstalledFromABadRelease) {
 }
 
 TEST_F(UpdateCommands, TamperedSignatureParts) {
-  std::string package = make_package(release_entries("0.4.1"));
   auto file = root / "sign" / "pelkin-0.4.1-linux-x86_64.tar.gz";
-  sign(*key, package, file);
+  sign(*key, make_package(release_entries("0.4.1")), file);
   std::string text = read_file(file.string() + ".minisig");
   auto key_value = read_public_key(key->setting);
   ASSERT_TRUE(key_value);
-  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size());
 
-  ASSERT_TRUE(verify_signature(bytes, base64(text), *key_value));
+  auto verified = verify_file(file, base64(text), *key_value);
+  ASSERT_TRUE(verified) << verified.error();
+  EXPECT_EQ(signed_file_name(*verified), "pelkin-0.4.1-linux-x86_64.tar.gz");
   std::string comment_changed = text;
   comment_changed.replace(comment_changed.find("file:"), 5, "file:x");
-  EXPECT_EQ(verify_signature(bytes, base64(comment_changed), *key_value).error(),
+  EXPECT_EQ(verify_file(file, base64(comment_changed), *key_value).error(),
             "the trusted comment of the update signature is not signed by the configured key");
-  EXPECT_FALSE(verify_signature(bytes, "not base64!", *key_value));
-  EXPECT_FALSE(verify_signature(bytes, base64("untrusted comment: x\n"), *key_value));
-
-  sign(*key, package, file, /*legacy=*/true);
-  auto legacy = verify_signature(bytes, base64(read_file(file.string() + ".minisig")), *key_value);
-  ASSERT_TRUE(legacy) << legacy.error();
-  EXPECT_EQ(signed_file_name(*legacy), "pelkin-0.4.1-linux-x86_64.tar.gz");
+  EXPECT_FALSE(verify_file(file, "not base64!", *key_value));
+  EXPECT_FALSE(verify_file(file, base64("untrusted comment: x\n"), *key_value));
 }
 
 TEST_F(UpdateCommands, OneInstallAtATime) {

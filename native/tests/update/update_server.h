@@ -10,8 +10,10 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,15 @@ struct Answer {
   int status;
   std::string body;
   std::function<void()> before;  // runs before the answer is sent (to hold a request)
+  bool endless = false;          // `body` again and again, until the client stops reading
 };
+
+// A reply that never ends: `piece` repeated for as long as the client reads.
+inline Answer endless(int status, std::string piece) {
+  Answer a(status, std::move(piece));
+  a.endless = true;
+  return a;
+}
 
 struct Received {
   std::string path;
@@ -54,7 +64,7 @@ class UpdateServer {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void answer(const std::string& path, Answer a) {
     std::lock_guard lock(mutex_);
-    answers_[path] = std::move(a);
+    answers_[path] = std::make_shared<const Answer>(std::move(a));
   }
   std::vector<Received> received() {
     std::lock_guard lock(mutex_);
@@ -85,24 +95,29 @@ class UpdateServer {
     std::string accept;
     if (auto at = request.find("\r\nAccept: "); at != std::string::npos)
       accept = request.substr(at + 10, request.find("\r\n", at + 10) - at - 10);
-    Answer a{404, "not found", nullptr};
+    // Shared, not copied: a package-sized body would count in the memory of the tests' own process.
+    auto a = std::make_shared<const Answer>(404, "not found");
     {
       std::lock_guard lock(mutex_);
       received_.push_back({path, accept});
       if (auto it = answers_.find(path); it != answers_.end()) a = it->second;
     }
-    if (a.before) a.before();
-    std::string reply = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nConnection: close\r\n";
-    if (a.status != 204)
-      reply += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
-    else
-      reply += "\r\n";
-    for (std::size_t off = 0; off < reply.size();) {
-      ssize_t n = ::write(client, reply.data() + off, reply.size() - off);
-      if (n <= 0) break;
-      off += static_cast<std::size_t>(n);
-    }
+    if (a->before) a->before();
+    std::string head = "HTTP/1.1 " + std::to_string(a->status) + " X\r\nConnection: close\r\n";
+    if (!a->endless && a->status != 204) head += "Content-Length: " + std::to_string(a->body.size()) + "\r\n";
+    bool open = send_all(client, head + "\r\n");
+    if (a->status != 204) open = open && send_all(client, a->body);
+    while (open && a->endless && !stopping_) open = send_all(client, a->body);
     ::close(client);
+  }
+
+  static bool send_all(int client, std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = ::send(client, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
   }
 
   int fd_ = -1;
@@ -111,7 +126,7 @@ class UpdateServer {
   std::thread thread_;
   std::vector<std::thread> handlers_;  // only the serving thread adds to it
   std::mutex mutex_;                   // guards answers_ and received_
-  std::map<std::string, Answer> answers_;
+  std::map<std::string, std::shared_ptr<const Answer>> answers_;
   std::vector<Received> received_;
 };
 

@@ -1,0 +1,83 @@
+#include "package_file.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace pelkin::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+}  // namespace
+
+Result<PackageWriter> PackageWriter::create(const fs::path& file) {
+  struct statvfs space {};
+  if (::statvfs(file.parent_path().c_str(), &space) != 0)
+    return fail("the free space for the update package cannot be read: " + std::string(std::strerror(errno)));
+  std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+  return PackageWriter(fd, file, std::min(free, kMaxPackageBytes), free < kMaxPackageBytes);
+}
+
+PackageWriter::PackageWriter(PackageWriter&& other) noexcept
+    : fd_(other.fd_),
+      file_(std::move(other.file_)),
+      limit_(other.limit_),
+      by_free_space_(other.by_free_space_),
+      written_(other.written_) {
+  other.fd_ = -1;
+}
+
+PackageWriter::~PackageWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string PackageWriter::over_limit() const {
+  if (by_free_space_)
+    return "the update package does not fit in the free space of " + file_.parent_path().parent_path().string() + " (" +
+           mib(limit_) + ")";
+  return "the update package is larger than " + mib(kMaxPackageBytes);
+}
+
+Status PackageWriter::write(std::string_view bytes) {
+  if (bytes.size() > limit_ - written_) return fail(over_limit());
+  written_ += bytes.size();
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return done();
+}
+
+Status PackageWriter::write_from(int fd, std::string_view first) {
+  if (auto wrote = write(first); !wrote) return wrote;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("reading the update package failed: " + std::string(std::strerror(errno)));
+    if (n == 0) return done();
+    if (auto wrote = write({buffer.data(), static_cast<std::size_t>(n)}); !wrote) return wrote;
+  }
+}
+
+Status PackageWriter::close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+  return done();
+}
+
+}  // namespace pelkin::update

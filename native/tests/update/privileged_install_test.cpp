@@ -1,0 +1,182 @@
+// The install with administrator rights, run as root (the tests run as root)
+// through stand-ins for pkexec: the real program of a test install folder (the
+// test build, with the build's test key) takes the package on its input,
+// checks it and swaps it in, while a writer of the user's changes what it can.
+#include "update/privileged_install.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "signing.h"
+#include "update/install.h"
+#include "update/release.h"
+
+namespace pelkin::update {
+namespace {
+
+using namespace pelkin::testing;
+
+class PrivilegedInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("pelkin-rights-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    install = root / "apps" / "Pelkin";
+    fs::create_directories(install);
+    fs::copy_file(PELKIN_UPDATE_TEST_PROGRAM, install / kProgramName);
+    write_file(install / kInstallMarker, "Pelkin install folder\n");
+    // The user's temporary directory, reached through a link.
+    fs::create_directories(root / "tmp-real");
+    fs::create_directory_symlink(root / "tmp-real", root / "tmp");
+    write_file(root / "bin" / "grant",
+               "#!/bin/sh\n"
+               "touch \"$PROMPT/open\"\n"
+               "while [ ! -e \"$PROMPT/closed\" ]; do sleep 0.02; done\n"
+               "exec \"$@\"\n");
+    write_file(root / "bin" / "refuse", "#!/bin/sh\nexit 126\n");
+    fs::permissions(root / "bin" / "grant", fs::perms(0755));
+    fs::permissions(root / "bin" / "refuse", fs::perms(0755));
+    fs::create_directories(root / "prompt");
+    ::setenv("PROMPT", (root / "prompt").c_str(), 1);
+    key = TestKey{fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.pub", fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.sec", ""};
+    old_program = read_file(install / kProgramName);
+  }
+  void TearDown() override {
+    ::unsetenv("PROMPT");
+    fs::remove_all(root);
+  }
+
+  // Signed as `signed_as`'s package by the test build's key.
+  std::string signature_of(const std::string& package, const std::string& signed_as) {
+    return sign(key, package, root / "sign" / package_file_name(signed_as, this_build(signed_as)));
+  }
+
+  // Downloaded into the user's staging folder, then handed to the privileged step.
+  Result<Swapped> install_with(const std::string& package, const std::string& signature, const char* pkexec) {
+    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    auto staging = Staging::create(fs::temp_directory_path(), install);
+    ::unsetenv("TMPDIR");
+    if (!staging) return std::move(staging).take_error();
+    EXPECT_FALSE(staging->beside_install());
+    write_file(staging->package(), package);
+    std::string path = (root / "bin").string() + ":" + std::getenv("PATH");
+    fs::copy_file(root / "bin" / pkexec, root / "bin" / "pkexec", fs::copy_options::overwrite_existing);
+    std::string saved = std::getenv("PATH");
+    ::setenv("PATH", path.c_str(), 1);
+    auto installed = install_package(*staging, signature, install);
+    ::setenv("PATH", saved.c_str(), 1);
+    return installed;
+  }
+
+  std::vector<std::string> beside_install() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root / "apps")) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  fs::path root, install;
+  TestKey key;
+  std::string old_program;
+};
+
+// What the user can reach while the prompt is open: the downloaded package and
+// everything else in its staging folder. Swapping bytes, setting the set-user-id
+// bit and putting links in place must change nothing of what lands.
+TEST_F(PrivilegedInstall, InstallsExactlyTheSignedContent) {
+  auto entries = release_entries("0.4.1");
+  entries.push_back({Entry::file, "./tool", "#!/bin/sh\n", 06777});
+  entries.push_back({Entry::dir, "./open", "", 0777});
+  entries.push_back({Entry::file, "./open/shared.txt", "shared\n", 0666});
+  std::string package = make_package(entries);
+  std::string signature = signature_of(package, "0.4.1");
+
+  std::atomic<bool> finished{false};
+  std::thread writer([&] {
+    while (!fs::exists(root / "prompt" / "open") && !finished)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int round = 0; !finished && round < 200; ++round) {
+      std::error_code ec;
+      for (const auto& e : fs::recursive_directory_iterator(root / "tmp-real", ec)) {
+        if (e.is_symlink(ec) || !e.is_regular_file(ec)) continue;
+        std::string bytes = read_file(e.path());
+        if (bytes.size() > 2) std::swap(bytes[bytes.size() / 2], bytes[bytes.size() / 2 + 1]);
+        std::ofstream(e.path(), std::ios::binary | std::ios::in | std::ios::out) << bytes;
+        ::chmod(e.path().c_str(), 06777);
+        fs::path moved = e.path().string() + ".moved";
+        fs::rename(e.path(), moved, ec);
+        fs::create_symlink("/etc/passwd", e.path(), ec);
+      }
+      if (round == 0) write_file(root / "prompt" / "closed", "");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  auto installed = install_with(package, signature, "grant");
+  finished = true;
+  writer.join();
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_FALSE(installed->replaced) << "the old folder goes at once: removing it later would need a second prompt";
+
+  std::map<std::string, std::string> landed;
+  for (const auto& e : fs::recursive_directory_iterator(install)) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    std::string name = e.path().lexically_relative(install).string();
+    EXPECT_EQ(st.st_mode & 07022, 0u) << name << ": no set-id bits, nothing writable by group or others";
+    EXPECT_EQ(st.st_uid, 0u) << name;
+    landed[name] = S_ISDIR(st.st_mode) ? "(folder)" : read_file(e.path());
+  }
+  std::map<std::string, std::string> signed_content = {{".pelkin-install", "Pelkin install folder\n"},
+                                                       {"pelkin", "#!/bin/sh\necho 0.4.1\n"},
+                                                       {"data", "(folder)"},
+                                                       {"data/notes.txt", "release 0.4.1\n"},
+                                                       {"tool", "#!/bin/sh\n"},
+                                                       {"open", "(folder)"},
+                                                       {"open/shared.txt", "shared\n"}};
+  EXPECT_EQ(landed, signed_content);
+  EXPECT_EQ(beside_install(), std::vector<std::string>{"Pelkin"});
+}
+
+TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
+  std::string package = make_package(release_entries("0.4.1"));
+  std::string good = signature_of(package, "0.4.1");
+  std::string rights_failed = "replacing " + install.string() + " with administrator rights failed: ";
+  struct Case {
+    const char* what;
+    std::string package, signature;
+    const char* pkexec;
+    std::function<void()> arrange;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"the request dismissed", package, good, "refuse", nullptr,
+       "administrator rights to replace " + install.string() + " were refused; nothing was installed"},
+      {"another package than the signed one", make_package(release_entries("0.4.2")), good, "grant", nullptr,
+       rights_failed + "the update signature does not match the downloaded package; nothing was installed"},
+      {"a signed package no newer than the installed program", package, signature_of(package, "0.4.0"), "grant",
+       nullptr,
+       rights_failed + "the update package pelkin-0.4.0-linux-" + this_build("0.4.0").arch +
+           ".tar.gz is not newer than the installed version 0.4.0; nothing was installed"},
+      {"an installed program that others can change", package, good, "grant",
+       [&] { fs::permissions(install / kProgramName, fs::perms(0775)); },
+       (install / kProgramName).string() + " can be changed by others than root (" + (install / kProgramName).string() +
+           "), so it is not run with administrator rights; nothing was installed"},
+  };
+  for (const auto& c : cases) {
+    write_file(root / "prompt" / "closed", "");
+    if (c.arrange) c.arrange();
+    auto installed = install_with(c.package, c.signature, c.pkexec);
+    ASSERT_FALSE(installed) << c.what;
+    EXPECT_EQ(installed.error(), c.error) << c.what;
+    EXPECT_EQ(read_file(install / kProgramName), old_program) << c.what;
+    EXPECT_EQ(beside_install(), std::vector<std::string>{"Pelkin"}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pelkin::update
