@@ -45,7 +45,7 @@ class PrivilegedInstall : public ::testing::Test {
     fs::create_directories(root / "prompt");
     ::setenv("PROMPT", (root / "prompt").c_str(), 1);
     key = TestKey{fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.pub", fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.sec", ""};
-    old_program = read_file(install / kProgramName);
+    old_program = inode(install / kProgramName);
   }
   void TearDown() override {
     ::unsetenv("PROMPT");
@@ -74,6 +74,11 @@ class PrivilegedInstall : public ::testing::Test {
     return installed;
   }
 
+  static ino_t inode(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
   std::vector<std::string> beside_install() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(root / "apps")) names.push_back(e.path().filename().string());
@@ -82,7 +87,7 @@ class PrivilegedInstall : public ::testing::Test {
 
   fs::path root, install;
   TestKey key;
-  std::string old_program;
+  ino_t old_program = 0;  // the installed program (a copy of the test build) is large: compared by inode
 };
 
 // What the user can reach while the prompt is open: the downloaded package and
@@ -173,7 +178,7 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
     auto installed = install_with(c.package, c.signature, c.pkexec);
     ASSERT_FALSE(installed) << c.what;
     EXPECT_EQ(installed.error(), c.error) << c.what;
-    EXPECT_EQ(read_file(install / kProgramName), old_program) << c.what;
+    EXPECT_EQ(inode(install / kProgramName), old_program) << c.what;
     EXPECT_EQ(beside_install(), std::vector<std::string>{"Pelkin"}) << c.what;
   }
 }
