@@ -29,19 +29,6 @@ Result<PackageWriter> PackageWriter::create(const fs::path& file) {
   return PackageWriter(fd, file, std::min(free, kMaxPackageBytes), free < kMaxPackageBytes);
 }
 
-PackageWriter::PackageWriter(PackageWriter&& other) noexcept
-    : fd_(other.fd_),
-      file_(std::move(other.file_)),
-      limit_(other.limit_),
-      by_free_space_(other.by_free_space_),
-      written_(other.written_) {
-  other.fd_ = -1;
-}
-
-PackageWriter::~PackageWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::string PackageWriter::over_limit() const {
   if (by_free_space_)
     return "the update package does not fit in the free space of " + file_.parent_path().parent_path().string() + " (" +
@@ -53,7 +40,7 @@ Status PackageWriter::write(std::string_view bytes) {
   if (bytes.size() > limit_ - written_) return fail(over_limit());
   written_ += bytes.size();
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -74,9 +61,8 @@ Status PackageWriter::write_from(int fd, std::string_view first) {
 }
 
 Status PackageWriter::close() {
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+  if (::close(fd_.release()) != 0)
+    return fail("writing the update package failed: " + std::string(std::strerror(errno)));
   return done();
 }
 

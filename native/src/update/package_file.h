@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/result.h"
+#include "lib/unique_fd.h"
 
 namespace pelkin::update {
 
@@ -16,9 +17,6 @@ inline constexpr std::uint64_t kMaxPackageBytes = 512ull << 20;
 class PackageWriter {
  public:
   static Result<PackageWriter> create(const std::filesystem::path& file);
-  PackageWriter(PackageWriter&& other) noexcept;
-  PackageWriter& operator=(PackageWriter&&) = delete;
-  ~PackageWriter();
 
   // The most the file may take.
   std::uint64_t limit() const { return limit_; }
@@ -33,7 +31,7 @@ class PackageWriter {
  private:
   PackageWriter(int fd, std::filesystem::path file, std::uint64_t limit, bool by_free_space)
       : fd_(fd), file_(std::move(file)), limit_(limit), by_free_space_(by_free_space) {}
-  int fd_;
+  UniqueFd fd_;
   std::filesystem::path file_;
   std::uint64_t limit_;
   bool by_free_space_;  // the free space, not the size cap, sets the limit

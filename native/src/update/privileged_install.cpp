@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "install.h"
+#include "lib/unique_fd.h"
 #include "minisign.h"
 #include "package_file.h"
 #include "release.h"
@@ -144,34 +145,26 @@ Status install_with_rights(const fs::path& package, std::string_view signature, 
                            const fs::path& pkexec) {
   fs::path program = install / kProgramName;
   if (auto trusted = trusted_by_root(program); !trusted) return trusted;
-  int bytes = ::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (bytes < 0) return fail("reading the update package failed: " + errno_text());
+  UniqueFd bytes(::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!bytes) return fail("reading the update package failed: " + errno_text());
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    std::string why = errno_text();
-    ::close(bytes);
-    return fail("asking for administrator rights failed: " + why);
-  }
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return fail("asking for administrator rights failed: " + errno_text());
+  UniqueFd ours(ends[0]), theirs(ends[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
   const char* argv[] = {pkexec.c_str(), program.c_str(), kPrivilegedInstallFlag, nullptr};
   pid_t pid;
   int spawned = posix_spawn(&pid, pkexec.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
-  if (spawned != 0) {
-    ::close(ends[0]);
-    ::close(bytes);
-    return fail("asking for administrator rights failed: " + std::string(std::strerror(spawned)));
-  }
+  theirs = UniqueFd();
+  if (spawned != 0) return fail("asking for administrator rights failed: " + std::string(std::strerror(spawned)));
 
   // Blocks while the password prompt is open; a dismissed prompt ends the input.
-  hand_over(ends[0], signature, bytes);
-  ::close(bytes);
-  std::string answer = read_answer(ends[0]);
-  ::close(ends[0]);
+  hand_over(ours.get(), signature, bytes.get());
+  std::string answer = read_answer(ours.get());
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
