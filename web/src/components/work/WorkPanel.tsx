@@ -1,5 +1,5 @@
 // The Work view: one task handed to a master model, followed live over the web service's socket.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { isImageAddress } from '../../lib/image-address';
 import { errorText, isAbort, readJsonReply } from '../../lib/json-reply';
 import {
@@ -235,6 +235,9 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
   const progress = completion(state?.subtasks ?? []);
   const showCards = !!state && state.subtasks.length > 0 && status !== 'pending' && status !== 'analyzing';
   const phaseBox = status ? PHASE_BOX[status] : undefined;
+  // Rendered once per result, not on every frame or keystroke that re-renders the view.
+  const resultText = state?.result;
+  const renderedResult = useMemo(() => (resultText ? renderMarkdown(resultText) : null), [resultText]);
 
   return (
     <div className={`work-panel${className ? ` ${className}` : ''}`}>
@@ -357,7 +360,7 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
             任务完成
           </h3>
           <div className="work-result__body work-md">
-            {state?.result ? renderMarkdown(state.result) : <p>任务已完成，但没有返回结果内容。</p>}
+            {renderedResult ?? <p>任务已完成，但没有返回结果内容。</p>}
           </div>
         </section>
       )}
