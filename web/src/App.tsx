@@ -10,7 +10,7 @@ import { viewRow, type ViewKey } from './components/nav/views';
 import { SplashScreen } from './components/splash/SplashScreen';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { UpdateNotification } from './components/update/UpdateNotification';
-import { apiClient } from './lib/api-client';
+import { apiSocket } from './lib/api-client';
 import { isDesktop, isMobile } from './lib/desktop-env';
 
 function Spinner() {
@@ -28,8 +28,8 @@ export default function App() {
   const { label, checked, user, onLogin, signOut } = useSignIn(chat.adoptUser, chat.clearUser);
 
   useEffect(() => {
-    apiClient.ws.connect();
-    return () => apiClient.ws.disconnect();
+    apiSocket.connect();
+    return () => apiSocket.disconnect();
   }, []);
 
   useEffect(() => (isDesktop() ? bridgeIslandToNotifications() : undefined), [label]);

@@ -1,7 +1,8 @@
 // The Work view: one task handed to a master model, followed live over the web service's socket.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { isImageAddress } from '../../lib/image-address';
-import { errorText, isAbort, readJsonReply } from '../../lib/json-reply';
+import { textOf } from '../../lib/failure-text';
+import { isAbort } from '../../lib/service-fetch';
 import {
   CheckIcon,
   CloseIcon,
@@ -18,7 +19,7 @@ import {
 import { applyFrame, parseFrame } from './frames';
 import { renderMarkdown } from './markdown';
 import { completion, phaseState, reconnectDelay } from './progress';
-import { extractTaskId, progressSocketUrl, runFailureText, runRequest } from './run-request';
+import { progressSocketUrl, requestRun } from './service';
 import {
   CONN_LABELS,
   PHASES,
@@ -180,26 +181,20 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
     setState({ id: '', task: trimmed, status: 'pending', subtasks: [] });
     const controller = new AbortController();
     live.request = controller;
-    const { url, init } = runRequest(trimmed, model, context);
     try {
-      const response = await fetch(url, { ...init, signal: controller.signal });
-      const reply = await readJsonReply(response);
+      const started = await requestRun(trimmed, model, context, controller.signal);
       if (controller.signal.aborted) return;
-      if (!response.ok || reply === undefined) {
-        failRun(runFailureText(response.status, response.ok ? undefined : reply));
+      if (!started.ok) {
+        failRun(started.error);
         return;
       }
-      const id = extractTaskId(reply);
-      if (!id) {
-        failRun('未收到任务 ID');
-        return;
-      }
+      const id = started.taskId;
       live.taskId = id;
       if (live.state) setState({ ...live.state, id, status: 'analyzing' });
       openSocket(id);
     } catch (error) {
       if (controller.signal.aborted || isAbort(error)) return;
-      failRun(errorText(error) || '请求失败');
+      failRun(textOf(error, '请求失败'));
     } finally {
       if (live.request === controller) live.request = null;
     }
