@@ -79,7 +79,7 @@ const isTextTarget = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement &&
   (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable);
 
-export default function FreeCanvas({
+export function FreeCanvas({
   apiBase = API_BASE_URL,
   defaultModel,
   editModel = DEFAULT_EDIT_MODEL,

@@ -1,6 +1,7 @@
 // The left panel: prompt, model, size and the generate button.
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
+import { Spinner } from '../ui/Spinner';
 import { SIZES, type ImageModel } from './types';
 
 const MODEL_CLASSES = {
@@ -109,7 +110,7 @@ export function GeneratePanel(props: GeneratePanelProps) {
         <button type="button" className="canvas-submit" disabled={busy || !prompt.trim() || !model} onClick={props.onGenerate}>
           {busy ? (
             <>
-              <span className="canvas-spinner" />
+              <Spinner />
               生成中…
             </>
           ) : (

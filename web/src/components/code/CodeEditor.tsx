@@ -62,7 +62,7 @@ function disposeModels(keep: (path: string) => boolean) {
   }
 }
 
-export default function CodeEditor() {
+export function CodeEditor() {
   const [tree, treeRef, updateTree] = useLiveState<FileNode[]>([...DEMO_FILES]);
   const [tabs, tabsRef, updateTabs] = useLiveState<OpenTab[]>([]);
   const [active, activeRef, updateActive] = useLiveState<string | null>(null);

@@ -19,6 +19,7 @@ import type { AudioSource, Avatar, EngineStatus, GenerationMode, ModelType } fro
 import { useCloudSetup } from './use-cloud-setup';
 import { useEngine } from './use-engine';
 import { useObjectUrls } from '../../lib/object-urls';
+import { ErrorBanner } from '../ui/ErrorBanner';
 import { useStudioRun } from './use-studio-run';
 
 const ENGINE_LABEL: Record<EngineStatus, string> = { running: '运行中', starting: '启动中', error: '错误', stopped: '未启动' };
@@ -266,11 +267,7 @@ export function DigitalHumanPanel() {
             onCancel={() => void run.cancel()}
           />
 
-          {errorText !== '' && status !== 'error' && (
-            <div className="dh-notice" role="alert">
-              {errorText}
-            </div>
-          )}
+          {errorText !== '' && status !== 'error' && <ErrorBanner name="dh-notice" text={errorText} />}
 
           {busy && (
             <section className="dh-section dh-progress">
@@ -289,12 +286,11 @@ export function DigitalHumanPanel() {
           {status === 'completed' && result && <ResultView result={result} desktop={desktop} onReset={run.reset} />}
 
           {status === 'error' && (
-            <section className="dh-section dh-error">
-              <div className="dh-error__text">{errorText}</div>
+            <ErrorBanner name="dh-error" text={errorText}>
               <button type="button" className="dh-btn" onClick={run.reset}>
                 重试
               </button>
-            </section>
+            </ErrorBanner>
           )}
         </main>
       </div>

@@ -8,7 +8,9 @@ import { useObjectUrls } from '../../lib/object-urls';
 import { isAbort } from '../../lib/service-fetch';
 import { uid } from '../../lib/uid';
 import { useLiveState } from '../../lib/use-live-state';
-import { CheckIcon, CloseIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
+import { CheckIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
+import { ErrorBanner } from '../ui/ErrorBanner';
+import { Spinner } from '../ui/Spinner';
 import { copyText } from './clipboard';
 import { downloadName } from './result-names';
 import { Lightbox } from './Lightbox';
@@ -45,9 +47,8 @@ interface Source {
   remote: string | null;
 }
 
-const Spinner = () => <span className="imggen-spinner" aria-hidden="true" />;
 
-export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className, onImageGenerated }: ImageGenPanelProps) {
+export function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className, onImageGenerated }: ImageGenPanelProps) {
   const [tab, setTab] = useState<GenerationMode>('text2img');
   const [prompt, setPrompt] = useState('');
   const [negative, setNegative] = useState('');
@@ -407,18 +408,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         </button>
       </section>
 
-      {error && (
-        <div className="imggen-error" role="alert">
-          <CloseIcon size={16} />
-          <div className="imggen-error__text">
-            <p className="imggen-error__title">生成失败</p>
-            <p>{error}</p>
-          </div>
-          <button type="button" className="imggen-error__close" aria-label="关闭" onClick={() => setError(null)}>
-            <CloseIcon size={14} />
-          </button>
-        </div>
-      )}
+      {error && <ErrorBanner name="imggen-error" title="生成失败" text={error} onClose={() => setError(null)} />}
 
       <section className="imggen-results">
         <div className="imggen-results__head">

@@ -1,23 +1,13 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { answerFetch } from '../../lib/fetch-stub.test-support';
 import { generationRequest, requestImages, stylePrompt, uploadAddress, uploadSource, UPLOAD_MALFORMED } from './service';
 import { typeRefusal, sizeRefusal, TOO_LARGE, TYPE_REFUSED } from './source-file';
 import { STYLE_PRESETS } from './types';
 
-afterEach(() => vi.unstubAllGlobals());
-
-// Answers every request with `body` and `status`, recording what was sent.
-function answering(status: number, body: string) {
-  const seen: { url: string; init: RequestInit }[] = [];
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
-    seen.push({ url, init });
-    return new Response(body, { status });
-  });
-  return seen;
-}
 
 describe('requests', () => {
   it('text to image leaves out empty negative prompt and style', async () => {
-    const seen = answering(200, '["https://x/a.png"]');
+    const seen = answerFetch(200, '["https://x/a.png"]');
     const params = { mode: 'text2img', prompt: 'p', model: 'm', size: '512x512', count: 3, negativePrompt: '', style: '' } as const;
     await expect(requestImages(params, 'https://svc/', new AbortController().signal)).resolves.toEqual(['https://x/a.png']);
     expect(seen[0].url).toBe('https://svc/api/image/generate');
@@ -44,13 +34,13 @@ describe('requests', () => {
     [200, 'not json', '请求失败 (200)'],
     [200, '{"images":[]}', '未返回任何图片，请稍后重试'],
   ])('a %i reply %s fails with %j', async (status, body, text) => {
-    answering(status, body);
+    answerFetch(status, body);
     const params = { mode: 'text2img', prompt: 'p', model: 'm' } as const;
     await expect(requestImages(params, '', new AbortController().signal)).rejects.toThrow(text);
   });
 
   it('uploads one part "file" with no headers of its own', async () => {
-    const seen = answering(200, '{"url":"https://x/u.png"}');
+    const seen = answerFetch(200, '{"url":"https://x/u.png"}');
     const file = new File(['x'], 'a.png', { type: 'image/png' });
     await expect(uploadSource(file, 'https://svc')).resolves.toBe('https://x/u.png');
     expect(seen[0].url).toBe('https://svc/api/upload');
@@ -63,7 +53,7 @@ describe('requests', () => {
     [200, '{"url":"/relative.png"}', UPLOAD_MALFORMED],
     [200, 'not json', UPLOAD_MALFORMED],
   ])('an upload answered %i %s fails with %j', async (status, body, text) => {
-    answering(status, body);
+    answerFetch(status, body);
     await expect(uploadSource(new File(['x'], 'a.png'), '')).rejects.toThrow(text);
   });
 

@@ -4,6 +4,7 @@
 import type { ReactNode } from 'react';
 import { CloseIcon } from '../icons/Icons';
 import { strokeIcon } from '../icons/stroke-icon';
+import './ui.css';
 
 const AlertIcon = strokeIcon(
   <>

@@ -16,6 +16,8 @@ import {
   TerminalIcon,
   type IconComponent,
 } from '../icons/Icons';
+import { ErrorBanner } from '../ui/ErrorBanner';
+import { Spinner } from '../ui/Spinner';
 import { applyFrame, parseFrame } from './frames';
 import { renderMarkdown } from './markdown';
 import { completion, phaseState, reconnectDelay } from './progress';
@@ -50,7 +52,6 @@ const PHASE_BOX: Partial<Record<WorkTaskState['status'], string>> = {
 
 const MAX_RETRIES_TEXT = '实时连接断开，已达到最大重试次数。';
 
-const Spinner = () => <span className="work-spinner" aria-hidden="true" />;
 
 // What socket callbacks and timers read, so they never act on values of an earlier render.
 interface Live {
@@ -65,7 +66,7 @@ interface Live {
   onResult: WorkPanelProps['onResult'];
 }
 
-export default function WorkPanel({ model, onResult, className }: WorkPanelProps) {
+export function WorkPanel({ model, onResult, className }: WorkPanelProps) {
   const [task, setTask] = useState('');
   const [context, setContext] = useState('');
   const [state, setShownState] = useState<WorkTaskState | null>(null);
@@ -336,15 +337,7 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
         </section>
       )}
 
-      {status === 'failed' && (
-        <section className="work-error" role="alert">
-          <CloseIcon size={16} />
-          <div>
-            <p className="work-error__title">任务执行失败</p>
-            <p className="work-error__text">{state?.error || '未知错误'}</p>
-          </div>
-        </section>
-      )}
+      {status === 'failed' && <ErrorBanner name="work-error" title="任务执行失败" text={state?.error || '未知错误'} />}
 
       {status === 'done' && (
         <section className="work-result">

@@ -1,23 +1,13 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { answerFetch } from '../../lib/fetch-stub.test-support';
 import { extractTaskId, NO_TASK_ID, requestRun } from './service';
 
-afterEach(() => vi.unstubAllGlobals());
-
-// Answers every request with `body` and `status`, recording what was sent.
-function answering(status: number, body: string) {
-  const seen: { url: string; init: RequestInit }[] = [];
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
-    seen.push({ url, init });
-    return new Response(body, { status });
-  });
-  return seen;
-}
 
 const run = () => requestRun('  do it \n', 'qwen', ' ctx ', new AbortController().signal);
 
 describe('run request', () => {
   it('posts the trimmed task and context with the model', async () => {
-    const seen = answering(200, '{"taskId":"t"}');
+    const seen = answerFetch(200, '{"taskId":"t"}');
     await expect(run()).resolves.toEqual({ ok: true, taskId: 't' });
     expect(seen[0].url.endsWith('/api/work/run')).toBe(true);
     expect(seen[0].init.method).toBe('POST');
@@ -48,7 +38,7 @@ describe('run request', () => {
     [200, 'not json', '请求失败 (200)'],
     [200, '{"ok":true}', NO_TASK_ID],
   ])('a %i reply %s fails with %j', async (status, body, error) => {
-    answering(status, body);
+    answerFetch(status, body);
     await expect(run()).resolves.toEqual({ ok: false, error });
   });
 });
