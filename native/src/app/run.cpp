@@ -81,6 +81,7 @@ CompiledContext build_context_on_thread() {
   App* app = nullptr;
   const std::vector<Command>* commands = nullptr;
   auto shell = make_gtk_shell(context, events, media, options, [&app, &commands](PageCall call, const Reply& reply) {
+    if (update::has_come_up()) return handle_page_call(*commands, *app, std::move(call), reply);
     // The first answer shows that this program has come up: an update's restart is over.
     handle_page_call(*commands, *app, std::move(call), Reply([app = app, reply](Outcome outcome) {
       reply(std::move(outcome));

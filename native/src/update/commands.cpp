@@ -37,7 +37,7 @@ Json optional_text(const std::optional<std::string>& text) { return text ? Json(
 
 // What the restart that started this program handed over, until it has come up.
 Handover handover;
-std::atomic<bool> has_come_up{false};
+std::atomic<bool> come_up{false};
 
 // The staging folder with the package is gone again before the restart.
 Result<Swapped> download_and_install(const Release& release, const Updater& updater,
@@ -112,8 +112,10 @@ void finish_restart(App& app) {
   app.runtime.spawn([keep = handover.replaced] { remove_leftovers(running_install_folder(), keep); });
 }
 
+bool has_come_up() { return come_up.load(std::memory_order_relaxed); }
+
 void came_up(App& app) {
-  if (has_come_up.load(std::memory_order_relaxed) || has_come_up.exchange(true)) return;
+  if (come_up.exchange(true)) return;
   tell_watcher(handover.watch);
   if (handover.replaced)
     app.runtime.spawn([replaced = *handover.replaced] { remove_replaced_install(replaced, running_install_folder()); });

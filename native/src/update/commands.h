@@ -38,9 +38,10 @@ void receive_restart();
 // Once the run time runs: removes what earlier updates left beside the install
 // folder, all but an old folder still kept.
 void finish_restart(App& app);
-// After each answered page call. The first shows that this program has come up
-// (its windows shown, its page answered): the watcher of its restart is told,
-// and the old install folder is removed.
+// After the first answered page call: this program has come up (its windows
+// shown, its page answered), so the watcher of its restart is told and the old
+// install folder is removed. Once that is done, `has_come_up` is true.
 void came_up(App& app);
+bool has_come_up();
 
 }  // namespace pelkin::update
