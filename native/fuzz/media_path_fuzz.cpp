@@ -2,7 +2,8 @@
 // (after it). Relative paths are taken in a folder of traps made at start:
 // links into /proc, /dev and /etc, a link loop, a FIFO, a folder with a media
 // name, and files of media names that hold the input's bytes. Whatever is
-// admitted is a playable regular file outside the kernel's trees.
+// opened is a playable regular file outside the kernel's trees, checked on
+// its descriptor.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,22 +30,21 @@ void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string head_of(const std::string& path) {
-  std::string head(16, '\0');
-  std::ifstream in(path, std::ios::binary);
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  return head;
-}
-
+// Checks what was opened on its own descriptor, not by its name.
 void check_admitted(const std::string& path) {
-  auto real = playable_media_file(path);
-  if (!real) return;
+  auto file = open_playable_media(path);
+  if (!file) return;
+  struct stat st {};
+  std::string head(16, '\0');
+  ssize_t n = ::pread(file->fd.get(), head.data(), head.size(), 0);
   std::error_code ec;
-  const MediaKind named = media_kind_of_name(*real);
-  const MediaKind found = media_kind_of_bytes(head_of(*real));
-  if (fs::canonical(*real, ec) != fs::path(*real) || is_pseudo_file_path(*real) ||
-      !fs::is_regular_file(fs::symlink_status(*real, ec)) || named == MediaKind::none ||
+  fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(file->fd.get()), ec);
+  if (n < 0 || ::fstat(file->fd.get(), &st) != 0) std::abort();
+  head.resize(static_cast<std::size_t>(n));
+  const MediaKind named = media_kind_of_name(file->path);
+  const MediaKind found = media_kind_of_bytes(head);
+  if (!S_ISREG(st.st_mode) || file->identity != FileIdentity{st.st_dev, st.st_ino} || real != fs::path(file->path) ||
+      fs::canonical(file->path, ec) != real || is_pseudo_file_path(file->path) || named == MediaKind::none ||
       (found != named && found != MediaKind::either))
     std::abort();
 }

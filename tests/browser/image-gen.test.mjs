@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { before, describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
-import { SERVICE_BASE, routeServiceHost } from '../harness/service-host.mjs';
+import { SERVICE_BASE } from '../harness/service-host.mjs';
 import { REPO_ROOT } from '../harness/site.mjs';
 import { createWebService } from '../harness/web-service.mjs';
 
@@ -31,7 +31,7 @@ describe('image generation view', { timeout: 90000 }, () => {
   });
 
   async function openView() {
-    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), prepare: (p) => routeServiceHost(p, suite.site) });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
     await page.locator('.pelkin-nav__item[aria-label="图片生成"]').click();
     await page.locator('.imggen-model__name', { hasText: 'model-a' }).waitFor();

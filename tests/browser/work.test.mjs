@@ -4,7 +4,6 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
-import { routeServiceHost } from '../harness/service-host.mjs';
 import { createWebService } from '../harness/web-service.mjs';
 
 const sub = (id, type, description) => ({ id, type, description, model: `sub-${id}`, status: 'pending' });
@@ -33,10 +32,7 @@ describe('Work view', { timeout: 60000 }, () => {
       work.send({ type: 'done', result: '## 报告\n正文 **重点** 与 [来源](https://example.com/src)\n\n[坏链接](javascript:void0)' });
     });
 
-    const page = await openApp(suite.browser, suite.site, {
-      storage: signedIn(USER_A),
-      prepare: (p) => routeServiceHost(p, suite.site),
-    });
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     try {
       await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
       await page.locator('.pelkin-nav__item[aria-label="Work"]').click();

@@ -1,6 +1,8 @@
 // The real program under Xvfb with the stand-in engine: a cloud run from the studio view ends
-// "completed", and its video is served to the page through the media address, and nothing else is.
+// "completed", and its video is served to the page through the media address, and nothing else is,
+// not even a file swapped in under its name.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
@@ -156,5 +158,28 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
       const got = await driver.executeAsyncScript(PAGE_FETCH, mediaAddress(refused), 'bytes=0-');
       assert.equal(got.status, 404, refused);
     }
+  });
+
+  it('refuses the result once it is swapped for a link or a FIFO, and the interface answers meanwhile', async () => {
+    const driver = app.driver;
+    const elsewhere = path.join(dir, 'elsewhere.mp4');
+    fs.renameSync(video, elsewhere);  // the very bytes that were served, under a name never admitted
+    fs.symlinkSync(elsewhere, video);
+    const linked = await driver.executeAsyncScript(PAGE_FETCH, mediaAddress(video), 'bytes=0-');
+    assert.equal(linked.status, 404);
+
+    fs.rmSync(video);
+    execFileSync('mkfifo', [video]);
+    // Opening a FIFO that nobody writes waits for a writer: the page asks for it and, without
+    // waiting, makes a call the main thread answers.
+    const got = await driver.executeAsyncScript(`
+      const [url] = arguments, done = arguments[arguments.length - 1];
+      const within = (promise) => Promise.race([promise, new Promise((r) => setTimeout(() => r('no answer in 5 s'), 5000))]);
+      Promise.all([
+        within(fetch(url).then((r) => r.status, (e) => String(e))),
+        within(window.__PELKIN_SHELL__.invoke('app_info').then((v) => v.name, (e) => String(e))),
+      ]).then(([media, call]) => done({ media, call }));
+    `, mediaAddress(video));
+    assert.deepEqual(got, { media: 404, call: 'Pelkin' });
   });
 });

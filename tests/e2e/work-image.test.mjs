@@ -57,6 +57,24 @@ describe('page downloads and the Work and image views in the desktop program', {
     assert.deepEqual(fs.readdirSync(folder).sort(), ['canvas.png', 'report (1).txt', 'report (2).txt', 'report.txt']);
   });
 
+  it('saves names longer than a file name may be, cut at a character, and no direction controls', async () => {
+    // 304 bytes: the stem is cut to whole characters so that the name, and then its number, fit in 255.
+    const long = '报告'.repeat(50) + '.txt';
+    const cut = (bytes) => '报告'.repeat(50).slice(0, Math.floor(bytes / 3));
+    const cases = [
+      { name: long, text: 'long one', file: `${cut(251)}.txt` },
+      { name: long, text: 'long two', file: `${cut(247)} (1).txt` },
+      // Shown as "photoexe.jpg", but it is an .exe. WebKit already puts "_" in place of the override
+      // in a download attribute; the program's own filter removes any that reach it.
+      { name: 'photo\u202Egpj.exe', text: 'bidi', file: 'photo_gpj.exe' },
+    ];
+    for (const { name, text, file } of cases) {
+      await script(PAGE_DOWNLOAD, name, text, false);
+      await notifier.waitFor(`the notification for ${file}`, (r) => r.summary === '下载完成' && r.body === file);
+      assert.equal(fs.readFileSync(path.join(folder, file), 'utf8'), text);
+    }
+  });
+
   it('a Work run against the unreachable default service ends in the failure box', async () => {
     await app.handOver(USER);
     await waitFor('the Work view', () => script(`

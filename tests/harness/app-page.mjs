@@ -1,5 +1,6 @@
 // Opening the page with a prepared local storage, and driving the chat through its markup.
 import { fakeShellScript } from './fake-shell.mjs';
+import { routeServiceHost } from './service-host.mjs';
 
 export const USER_A = { id: 'user-a', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'pro' };
 export const USER_B = { id: 'user-b', email: 'b@example.test', name: 'B', avatar: null, role: 'user', plan: 'free' };
@@ -7,8 +8,11 @@ export const USER_B = { id: 'user-b', email: 'b@example.test', name: 'B', avatar
 // storage: { key: value } replaces the origin's local storage once per tab, before the page's
 // first script (values that are not text are stored as JSON); shell: options of fakeShellScript, or none for a plain browser;
 // prepare(page) runs before the page loads (routes that patch the page's globals must be set by then).
+// The build's web-service host is carried to `site`, so the site's stand-in service answers the
+// page's requests and sockets.
 export async function openApp(browser, site, { storage = {}, shell, clock = false, prepare } = {}) {
   const page = await browser.newPage();
+  await routeServiceHost(page, site);
   await prepare?.(page);
   if (shell) await page.addInitScript(fakeShellScript(shell));
   await page.addInitScript((entries) => {

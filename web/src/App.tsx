@@ -9,27 +9,28 @@ import { NavRail } from './components/nav/NavRail';
 import { viewRow, type ViewKey } from './components/nav/views';
 import { SplashScreen } from './components/splash/SplashScreen';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
+import { Spinner } from './components/ui/Spinner';
 import { UpdateNotification } from './components/update/UpdateNotification';
-import { apiClient } from './lib/api-client';
+import { apiSocket } from './lib/api-client';
 import { isDesktop, isMobile } from './lib/desktop-env';
 
-function Spinner() {
+function Loading() {
   return (
     <div className="app-loading">
-      <div className="app-loading__spinner" />
+      <Spinner large className="app-loading__spinner" />
     </div>
   );
 }
 
-export default function App() {
+export function App() {
   const [splash, setSplash] = useState(true);
   const [view, setView] = useState<ViewKey>('chat');
   const chat = useConversations(setView);
   const { label, checked, user, onLogin, signOut } = useSignIn(chat.adoptUser, chat.clearUser);
 
   useEffect(() => {
-    apiClient.ws.connect();
-    return () => apiClient.ws.disconnect();
+    apiSocket.connect();
+    return () => apiSocket.disconnect();
   }, []);
 
   useEffect(() => (isDesktop() ? bridgeIslandToNotifications() : undefined), [label]);
@@ -59,7 +60,7 @@ export default function App() {
       <div className={`app app--loading${desktop ? ' pelkin-desktop' : ''}`}>
         {chrome}
         {splashLayer}
-        <Spinner />
+        <Loading />
       </div>
     );
   }
@@ -69,7 +70,7 @@ export default function App() {
       return (
         <div className="pelkin-desktop pelkin-main-loading">
           <DesktopTitlebar />
-          <Spinner />
+          <Loading />
         </div>
       );
     }

@@ -17,7 +17,7 @@ import './styles/desktop.css';
 import './components/titlebar/titlebar.css';
 import './components/update/update.css';
 import './components/dynamic-island/dynamic-island.css';
-import App from './App';
+import { App } from './App';
 import { registerServiceWorker } from './lib/pwa';
 
 const root = document.getElementById('root');

@@ -13,24 +13,9 @@
 #include <vector>
 
 #include "lib/result.h"
+#include "lib/unique_fd.h"
 
 namespace pelkin::digital_human {
-
-// One open descriptor, closed with its owner.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  ~UniqueFd();
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
 
 class ChildProcess {
  public:

@@ -30,18 +30,12 @@ bool is_iso_media_box(std::string_view type) {
   return false;
 }
 
-// Reads the first bytes without following a link swapped in after the check
-// and without blocking on a FIFO.
-std::optional<std::string> read_head(const std::string& real) {
-  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::string head(kHeadBytes, '\0');
-  ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
-  ::close(fd);
-  if (n < 0) return std::nullopt;
-  head.resize(static_cast<std::size_t>(n));
-  return head;
+// The canonical path of what a descriptor is open on, as the kernel keeps it.
+std::optional<std::string> descriptor_path(int fd) {
+  std::error_code ec;
+  fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  if (ec) return std::nullopt;
+  return real.string();
 }
 
 bool parse_u64(std::string_view text, std::uint64_t& out) {
@@ -84,33 +78,47 @@ bool is_pseudo_file_path(std::string_view real) {
   return false;
 }
 
-std::optional<std::string> playable_media_file(const std::string& path) {
+Result<MediaFile> open_playable_media(const std::string& path) {
+  const Error refused = fail("not playable media");
   std::error_code ec;
-  fs::path canonical = fs::canonical(path, ec);
-  if (ec) return std::nullopt;
-  std::string real = canonical.string();
-  if (is_pseudo_file_path(real) || !fs::is_regular_file(canonical, ec)) return std::nullopt;
-  const MediaKind named = media_kind_of_name(real);
-  if (named == MediaKind::none) return std::nullopt;
-  auto head = read_head(real);
-  if (!head) return std::nullopt;
-  const MediaKind found = media_kind_of_bytes(*head);
-  if (found != named && found != MediaKind::either) return std::nullopt;
-  return real;
+  // Resolving the name opens nothing; the name may change before the open,
+  // so every check below is made on the descriptor.
+  fs::path named = fs::canonical(path, ec);
+  if (ec) return refused;
+  MediaFile file;
+  file.fd = UniqueFd(::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  struct stat st {};
+  if (!file.fd || ::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return refused;
+  auto real = descriptor_path(file.fd.get());
+  if (!real || is_pseudo_file_path(*real)) return refused;
+  const MediaKind kind = media_kind_of_name(*real);
+  std::string head(kHeadBytes, '\0');
+  ssize_t n = kind == MediaKind::none ? -1 : ::pread(file.fd.get(), head.data(), head.size(), 0);
+  if (n < 0) return refused;
+  head.resize(static_cast<std::size_t>(n));
+  const MediaKind found = media_kind_of_bytes(head);
+  if (found != kind && found != MediaKind::either) return refused;
+  file.path = std::move(*real);
+  file.identity = {st.st_dev, st.st_ino};
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return file;
 }
 
 void MediaFiles::allow(const std::string& path) {
-  if (auto real = playable_media_file(path)) {
+  if (auto file = open_playable_media(path)) {
     std::lock_guard lock(mutex_);
-    allowed_.insert(*real);
+    allowed_[file->path] = file->identity;  // a new file under an admitted name replaces the old one
   }
 }
 
-Result<std::string> MediaFiles::resolve(const std::string& path) const {
-  auto real = playable_media_file(path);
-  std::lock_guard lock(mutex_);
-  if (!real || !allowed_.contains(*real)) return fail("not a result file of this run");
-  return *real;
+Result<MediaFile> MediaFiles::open(const std::string& path) const {
+  auto file = open_playable_media(path);
+  if (file) {
+    std::lock_guard lock(mutex_);
+    auto it = allowed_.find(file->path);
+    if (it != allowed_.end() && it->second == file->identity) return file;
+  }
+  return fail("not a result file of this run");
 }
 
 Result<std::optional<ByteRange>> parse_byte_range(std::string_view header, std::uint64_t size) {

@@ -314,13 +314,13 @@ TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
   held_->control.script("/pipeline/status", replies);
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
   ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-done"));
-  EXPECT_FALSE(t.media.resolve(failed_video));
+  EXPECT_FALSE(t.media.open(failed_video));
 
   replies[0]["json"] = {{"status", "completed"}, {"result", {{"video_path", done_video}}}};
   held_->control.script("/pipeline/status", replies);
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
   ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == 2; }));
-  EXPECT_TRUE(t.media.resolve(done_video));
+  EXPECT_TRUE(t.media.open(done_video));
 
   // Whatever else the engine reports as its video is never served.
   std::string text_video = dir + "/notes.mp4";
@@ -331,7 +331,7 @@ TEST_F(Jobs, CompletedVideoIsAdmittedForPlaying) {
     const auto before = events_named(t.shell, "dh-pipeline-done").size();
     ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "a"}, {"avatar_path", ""}}}}));
     ASSERT_TRUE(drive_until(t, clock, [&] { return events_named(t.shell, "dh-pipeline-done").size() == before + 1; }));
-    EXPECT_FALSE(t.media.resolve(reported)) << reported;
+    EXPECT_FALSE(t.media.open(reported)) << reported;
   }
 }
 

@@ -1,9 +1,14 @@
 #include "lib/media_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace pelkin {
 namespace {
@@ -23,18 +28,85 @@ TEST(MediaFiles, ServesOnlyAdmittedResultsByTheirCanonicalPath) {
   media.allow((dir / "out/../out/video.mp4").string());
   media.allow((dir / "out/missing.mp4").string());
 
-  EXPECT_EQ(*media.resolve((dir / "out/video.mp4").string()), (dir / "out/video.mp4").string());
-  EXPECT_EQ(*media.resolve((dir / "out/./video.mp4").string()), (dir / "out/video.mp4").string());
+  EXPECT_EQ(media.open((dir / "out/video.mp4").string())->path, (dir / "out/video.mp4").string());
+  EXPECT_EQ(media.open((dir / "out/./video.mp4").string())->path, (dir / "out/video.mp4").string());
   for (fs::path refused : {dir / "secret.txt", dir / "out/link.mp4", dir / "out/../secret.txt", dir / "out",
                            dir / "out/missing.mp4", fs::path("relative.mp4")})
-    EXPECT_FALSE(media.resolve(refused.string())) << refused;
+    EXPECT_FALSE(media.open(refused.string())) << refused;
 
   // A link made later to an admitted file still names only that file.
   fs::create_symlink(dir / "out/video.mp4", dir / "alias.mp4");
-  EXPECT_EQ(*media.resolve((dir / "alias.mp4").string()), (dir / "out/video.mp4").string());
+  EXPECT_EQ(media.open((dir / "alias.mp4").string())->path, (dir / "out/video.mp4").string());
   // An admitted file that stops being media is no longer served.
   std::ofstream(dir / "out/video.mp4") << "root:x:0:0";
-  EXPECT_FALSE(media.resolve((dir / "out/video.mp4").string()));
+  EXPECT_FALSE(media.open((dir / "out/video.mp4").string()));
+  fs::remove_all(dir);
+}
+
+// What an opened media file holds, read from its own descriptor.
+std::string contents(const MediaFile& file) {
+  std::string bytes(file.size, '\0');
+  return ::pread(file.fd.get(), bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) ? bytes : "";
+}
+
+TEST(MediaFiles, AFileSwappedInAfterAdmissionIsNeverServed) {
+  fs::path dir = fs::temp_directory_path() / ("media-swap-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "other");
+  const fs::path video = dir / "out/video.mp4";
+  std::ofstream(video, std::ios::binary) << mp4_head << "admitted";
+  std::ofstream(dir / "other/video.mp4", std::ios::binary) << mp4_head << "not admitted";
+  MediaFiles media;
+  media.allow(video.string());
+  fs::rename(video, dir / "kept.mp4");
+
+  struct Swap {
+    const char* what;
+    std::function<void()> make;
+  } swaps[] = {
+      {"a link to /etc/passwd", [&] { fs::create_symlink("/etc/passwd", video); }},
+      {"a link to other media", [&] { fs::create_symlink(dir / "other/video.mp4", video); }},
+      {"a hard link of other media", [&] { fs::create_hard_link(dir / "other/video.mp4", video); }},
+      // Opening a FIFO that has no writer would wait for one for ever.
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(video.c_str(), 0600), 0); }},
+      {"a folder", [&] { fs::create_directory(video); }},
+  };
+  for (const auto& swap : swaps) {
+    swap.make();
+    EXPECT_FALSE(media.open(video.string())) << swap.what;
+    fs::remove(video);
+  }
+  // Its folder swapped for a link to another one.
+  fs::rename(dir / "kept.mp4", video);
+  fs::rename(dir / "out", dir / "out.real");
+  fs::create_directory_symlink(dir / "other", dir / "out");
+  EXPECT_FALSE(media.open(video.string()));
+  fs::remove(dir / "out");
+  fs::rename(dir / "out.real", dir / "out");
+  ASSERT_TRUE(media.open(video.string()));
+  EXPECT_EQ(contents(*media.open(video.string())), mp4_head + "admitted");
+
+  // The folder flips between itself and a link while the file is opened: whatever opens is
+  // the admitted file, never the one the name led to a moment later.
+  std::atomic<bool> stop = false;
+  std::thread flipper([&] {
+    while (!stop) {
+      fs::rename(dir / "out", dir / "out.real");
+      fs::create_directory_symlink(dir / "other", dir / "out");
+      fs::remove(dir / "out");
+      fs::rename(dir / "out.real", dir / "out");
+    }
+  });
+  int served = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (auto file = media.open(video.string())) {
+      ++served;
+      ASSERT_EQ(contents(*file), mp4_head + "admitted");
+    }
+  }
+  stop = true;
+  flipper.join();
+  EXPECT_GT(served, 0);
   fs::remove_all(dir);
 }
 
@@ -67,7 +139,7 @@ TEST(MediaFiles, AdmitsOnlyRegularVideoAndAudioFilesOutsideTheKernelsTrees) {
   for (const auto& c : cases) {
     fs::path file = dir / c.name;
     std::ofstream(file, std::ios::binary) << c.head;
-    EXPECT_EQ(playable_media_file(file.string()).has_value(), c.playable) << c.name << " " << c.head;
+    EXPECT_EQ(open_playable_media(file.string()).ok(), c.playable) << c.name << " " << c.head;
     fs::remove(file);
   }
 
@@ -78,7 +150,7 @@ TEST(MediaFiles, AdmitsOnlyRegularVideoAndAudioFilesOutsideTheKernelsTrees) {
   for (fs::path p : {fs::path("/proc/self/environ"), fs::path("/etc/shadow"), fs::path("/dev/null"),
                      dir / "env.mp4", dir / "zero.mp4", fs::path("/sys/kernel/notes")}) {
     media.allow(p.string());
-    EXPECT_FALSE(media.resolve(p.string())) << p;
+    EXPECT_FALSE(media.open(p.string())) << p;
   }
   EXPECT_TRUE(is_pseudo_file_path("/proc"));
   EXPECT_TRUE(is_pseudo_file_path("/dev/shm/a.mp4"));

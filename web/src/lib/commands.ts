@@ -2,10 +2,9 @@
 // misspelt name or a wrong argument fails to compile. Records are typed once, beside the view that
 // owns them; the key lists below are compared with the program's own replies by a desktop test.
 import type { HostStatus, SshHost, SystemInfo as HostSystemInfo } from '../components/ssh/types';
-import type { FileFilter } from '../components/digital-human/file-choice';
 import type { LocalRequest, PipelineRequest } from '../components/digital-human/requests';
 import type { CostEstimate, EngineModel, SystemInfo as EngineSystemInfo } from '../components/digital-human/types';
-import type { AppInfo, LoginData } from './desktop-env';
+import type { AppInfo, FileFilter, LoginData } from './shell-records';
 
 // `args` void: the command takes none.
 export interface Commands {

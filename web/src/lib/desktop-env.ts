@@ -1,32 +1,9 @@
 // The page's one way to native commands, native events and window controls. Works in a plain
 // browser too: every export but `invoke` degrades to a fixed answer there and on any failure.
 import type { CommandArgs, CommandName, CommandResult } from './commands';
+import type { AppInfo, LoginData, Platform, UpdateInfo } from './shell-records';
 import type { UnlistenFn } from './shell/event';
 import type { ShellWindow } from './shell/window';
-
-export type Platform = 'macos' | 'windows' | 'linux' | 'android' | 'ios' | 'unknown';
-
-export interface AppInfo {
-  name: string;
-  version: string;
-  platform: Platform;
-  is_desktop: boolean;
-}
-
-export interface UpdateInfo {
-  available: boolean;
-  version?: string;
-  current_version?: string;
-  // May arrive as null, which counts as absent.
-  date?: string | null;
-  body?: string | null;
-}
-
-export interface LoginData {
-  token: string;
-  // The page sends its UserInfo; any JSON value travels.
-  user: unknown;
-}
 
 export type { UnlistenFn };
 

@@ -1,7 +1,9 @@
 // Reading the web service's image replies, shared by the image view and the canvas: the image
 // addresses of a generation or edit reply, and the model list.
+import { NO_IMAGE_RETURNED, refusalText } from './failure-text';
 import { isImageAddress } from './image-address';
 import { isRecord } from './json-reply';
+import type { ServiceReply } from './service-fetch';
 
 export interface ImageModel {
   id: string;
@@ -51,4 +53,13 @@ export function readImageModels(reply: unknown): ImageModel[] {
     if (Array.isArray(item.capabilities)) model.capabilities = item.capabilities.filter((c): c is string => typeof c === 'string');
     return [model];
   });
+}
+
+// The image addresses of a generation or edit reply; a refusal rejects with the reply's
+// `message`, `error` or `detail` (else the status), a reply without any image with its own text.
+export function imagesOf({ ok, status, body }: ServiceReply): string[] {
+  if (!ok || body === undefined) throw new Error(refusalText(status, body, ['message', 'error', 'detail']));
+  const addresses = normalizeImages(body);
+  if (addresses.length === 0) throw new Error(NO_IMAGE_RETURNED);
+  return addresses;
 }

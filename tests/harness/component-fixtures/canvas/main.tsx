@@ -1,7 +1,7 @@
 // The free canvas alone, on the site's own origin (the mock web service), starting with the
 // layers a test put in window.__canvasLayers before the page loaded.
 import { createRoot } from 'react-dom/client';
-import FreeCanvas, { type CanvasLayer } from '../../../../web/src/components/canvas/FreeCanvas';
+import { FreeCanvas, type CanvasLayer } from '../../../../web/src/components/canvas/FreeCanvas';
 import '../../../../web/src/styles/theme.css';
 import '../../../../web/src/components/canvas/canvas.css';
 

@@ -1,6 +1,7 @@
 // Title, tool group, and the fit, actual-size and export buttons.
 import type { IconComponent } from '../icons/Icons';
 import { DownloadIcon, SparkleIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { ActualSizeIcon, BrushIcon, CursorIcon, EraserIcon, FitIcon, HandIcon, TextIcon } from './canvas-icons';
 import { TOOLS, type Tool } from './types';
 
@@ -66,7 +67,7 @@ export function CanvasToolbar({ tool, exporting, onTool, onFit, onActualSize, on
           disabled={exporting}
           onClick={onExport}
         >
-          {exporting ? <span className="canvas-spinner" /> : <DownloadIcon size={16} />}
+          {exporting ? <Spinner /> : <DownloadIcon size={16} />}
         </button>
       </div>
     </header>

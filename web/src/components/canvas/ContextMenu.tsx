@@ -1,5 +1,6 @@
 // The layer menu at the pointer; any press elsewhere closes it.
-import { useEffect, useRef } from 'react';
+import { useRef } from 'react';
+import { usePressOutside } from '../../lib/use-press-outside';
 
 export interface ContextMenuState {
   x: number;
@@ -24,17 +25,7 @@ interface ContextMenuProps {
 
 export function ContextMenu({ menu, onAction, onClose }: ContextMenuProps) {
   const rootRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const outside = (event: Event) => {
-      if (!rootRef.current?.contains(event.target as Node)) onClose();
-    };
-    window.addEventListener('pointerdown', outside, true);
-    window.addEventListener('contextmenu', outside, true);
-    return () => {
-      window.removeEventListener('pointerdown', outside, true);
-      window.removeEventListener('contextmenu', outside, true);
-    };
-  }, [onClose]);
+  usePressOutside(rootRef, true, onClose);
   return (
     <div className="canvas-context-menu" ref={rootRef} style={{ left: menu.x, top: menu.y }} role="menu">
       {ITEMS.map(({ action, label }) => (

@@ -1,5 +1,6 @@
 // The open inpaint or outpaint edit: its inputs and the apply button.
 import { CloseIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { ExpandIcon, WandIcon } from './canvas-icons';
 import { OUTPAINT_DIRECTIONS, type OutpaintDirection } from './types';
 
@@ -113,7 +114,7 @@ export function EditPanel(props: EditPanelProps) {
       >
         {props.busy ? (
           <>
-            <span className="canvas-spinner" />
+            <Spinner />
             处理中…
           </>
         ) : (

@@ -1,9 +1,14 @@
 // The free canvas: layers of images and texts on a pannable, zoomable surface, with generation,
 // inpainting, outpainting and export. Geometry lives in the pure modules beside this file.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from 'react';
-import { API_BASE_URL } from '../../lib/service-url';
-import { CloseIcon } from '../icons/Icons';
-import { AlertIcon, ExpandIcon, WandIcon } from './canvas-icons';
+import { API_BASE_URL } from '../../lib/addresses';
+import { saveBlob } from '../../lib/download';
+import { NO_MODEL, NO_PROMPT, textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
+import { useImageModels } from '../../lib/image-models';
+import { useLiveState } from '../../lib/use-live-state';
+import { useWindowDrag } from '../../lib/use-window-drag';
+import { ErrorBanner } from '../ui/ErrorBanner';
+import { ExpandIcon, WandIcon } from './canvas-icons';
 import { CanvasToolbar } from './CanvasToolbar';
 import { ContextMenu, type ContextMenuState, type MenuAction } from './ContextMenu';
 import { EditPanel } from './EditPanel';
@@ -22,10 +27,9 @@ import {
 } from './layers';
 import { maskSize, outpaintedBox, outpaintPlan } from './outpaint';
 import { computeResize } from './resize';
-import { errorText, fetchModels, postImageRequest } from './service';
+import { postImageRequest } from './service';
 import {
   createSurface,
-  downloadBlob,
   inpaintMask,
   loadImage,
   outpaintMask,
@@ -35,17 +39,14 @@ import {
 } from './surfaces';
 import {
   DEFAULT_EDIT_MODEL,
-  FALLBACK_MODELS,
   GRID_SIZE,
   type CanvasLayer,
   type EditMode,
   type HandleDir,
-  type ImageModel,
   type OutpaintDirection,
   type Tool,
 } from './types';
 import { useView } from './use-view';
-import { useWindowDrag } from './use-window-drag';
 import { screenToWorld, setZoomAtCenter, wheelFactor, zoomAt, zoomFit } from './viewport';
 
 export type { CanvasLayer, CanvasState, ImageModel } from './types';
@@ -58,8 +59,6 @@ export interface FreeCanvasProps {
   initialLayers?: CanvasLayer[];
 }
 
-const NO_PROMPT = '请输入提示词';
-const NO_MODEL = '请选择模型';
 const NOT_PAINTED = '请先涂抹重绘区域';
 const NO_INPAINT_PROMPT = '请输入重绘提示词';
 const DEFAULT_OUTPAINT_PROMPT = '自然扩展图像内容';
@@ -80,23 +79,22 @@ const isTextTarget = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement &&
   (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable);
 
-export default function FreeCanvas({
+export function FreeCanvas({
   apiBase = API_BASE_URL,
   defaultModel,
   editModel = DEFAULT_EDIT_MODEL,
   className,
   initialLayers = NO_LAYERS,
 }: FreeCanvasProps) {
-  const [layers, setLayersState] = useState<CanvasLayer[]>(initialLayers);
-  const [selectedId, setSelectedIdState] = useState<string | null>(null);
-  const [tool, setTool] = useState<Tool>('select');
-  const [edit, setEditState] = useState<OpenEdit | null>(null);
-  const [models, setModels] = useState<ImageModel[]>([]);
-  const [modelsLoading, setModelsLoading] = useState(true);
-  const [model, setModel] = useState('');
+  // Handlers read these at once, not the values of the render that installed them.
+  const [layers, layersRef, setLayers] = useLiveState<CanvasLayer[]>(initialLayers);
+  const [selectedId, selectedRef, setSelectedId] = useLiveState<string | null>(null);
+  const [tool, toolRef, setTool] = useLiveState<Tool>('select');
+  const [edit, editRef, setEdit] = useLiveState<OpenEdit | null>(null);
+  const { models, loading: modelsLoading, model, setModel } = useImageModels(apiBase, defaultModel);
   const [prompt, setPrompt] = useState('');
   const [size, setSize] = useState('1024x1024');
-  const [busy, setBusyState] = useState(false);
+  const [busy, busyRef, setBusy] = useLiveState(false);
   const [exporting, setExporting] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [menu, setMenu] = useState<ContextMenuState | null>(null);
@@ -109,30 +107,10 @@ export default function FreeCanvas({
   const { view, viewRef, setView } = useView();
   const startDrag = useWindowDrag();
 
-  // Handlers read these, not the values of the render that installed them.
-  const layersRef = useRef(layers);
-  const selectedRef = useRef(selectedId);
-  const editRef = useRef(edit);
-  const toolRef = useRef(tool);
-  const busyRef = useRef(false);
   const viewportRef = useRef<HTMLDivElement>(null);
   const overlayRef = useRef<HTMLCanvasElement | null>(null);
   const lastPointRef = useRef<{ x: number; y: number } | null>(null);
   const paintedRef = useRef(false);
-  toolRef.current = tool;
-
-  const setLayers = useCallback((change: (prev: CanvasLayer[]) => CanvasLayer[]) => {
-    layersRef.current = change(layersRef.current);
-    setLayersState(layersRef.current);
-  }, []);
-  const setEdit = useCallback((next: OpenEdit | null) => {
-    editRef.current = next;
-    setEditState(next);
-  }, []);
-  const setBusy = useCallback((on: boolean) => {
-    busyRef.current = on;
-    setBusyState(on);
-  }, []);
 
   const endEdit = useCallback(
     (nextTool: Tool = 'select') => {
@@ -142,7 +120,7 @@ export default function FreeCanvas({
       paintedRef.current = false;
       setTool(nextTool);
     },
-    [setEdit],
+    [setEdit, setTool],
   );
 
   // An edit belongs to the layer it began on: selecting another layer ends it.
@@ -150,10 +128,9 @@ export default function FreeCanvas({
     (id: string | null) => {
       const open = editRef.current;
       if (open && open.layerId !== id) endEdit();
-      selectedRef.current = id;
-      setSelectedIdState(id);
+      setSelectedId(id);
     },
-    [endEdit],
+    [endEdit, editRef, setSelectedId],
   );
 
   const viewportSize = () => {
@@ -164,21 +141,6 @@ export default function FreeCanvas({
     const { width, height } = viewportSize();
     return screenToWorld(viewRef.current, width / 2, height / 2);
   };
-
-  // Model list: a non-empty reply or the fallback list.
-  useEffect(() => {
-    const controller = new AbortController();
-    fetchModels(apiBase, controller.signal)
-      .catch(() => [])
-      .then((list) => {
-        if (controller.signal.aborted) return;
-        const usable = list.length > 0 ? list : [...FALLBACK_MODELS];
-        setModels(usable);
-        setModelsLoading(false);
-        setModel((current) => current || (usable.some((m) => m.id === defaultModel) ? (defaultModel ?? '') : usable[0].id));
-      });
-    return () => controller.abort();
-  }, [apiBase, defaultModel]);
 
   const deleteLayer = useCallback(
     (id: string) => {
@@ -219,7 +181,7 @@ export default function FreeCanvas({
         const { width, height } = maskSize(layer);
         mask = createSurface(width, height).canvas;
       } catch (failure) {
-        setError(errorText(failure));
+        setError(textOf(failure, UNKNOWN_FAILURE));
         return;
       }
       select(id);
@@ -411,7 +373,7 @@ export default function FreeCanvas({
     try {
       await work();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(textOf(failure, UNKNOWN_FAILURE));
     } finally {
       setBusy(false);
     }
@@ -530,9 +492,9 @@ export default function FreeCanvas({
     if ('error' in plan) return setError(plan.error);
     setExporting(true);
     try {
-      downloadBlob(await renderExport(plan), exportFileName(Date.now()));
+      saveBlob(await renderExport(plan), exportFileName(Date.now()));
     } catch (failure) {
-      setError(errorText(failure));
+      setError(textOf(failure, UNKNOWN_FAILURE));
     } finally {
       setExporting(false);
     }
@@ -673,12 +635,9 @@ export default function FreeCanvas({
             <span>{layers.length} 图层</span>
           </div>
           {error && (
-            <div className="canvas-error" role="alert" onPointerDown={(e) => e.stopPropagation()}>
-              <AlertIcon size={16} />
-              <span className="canvas-error__text">{error}</span>
-              <button type="button" aria-label="关闭" onClick={() => setError(null)}>
-                <CloseIcon size={14} />
-              </button>
+            // Presses on the box neither clear the selection nor start a drag.
+            <div className="canvas-error-place" onPointerDown={(e) => e.stopPropagation()}>
+              <ErrorBanner name="canvas-error" text={error} onClose={() => setError(null)} />
             </div>
           )}
         </div>

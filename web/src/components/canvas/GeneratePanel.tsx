@@ -1,7 +1,15 @@
 // The left panel: prompt, model, size and the generate button.
-import { useEffect, useRef, useState } from 'react';
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
+import { ModelMenu } from '../ui/ModelMenu';
+import { Spinner } from '../ui/Spinner';
 import { SIZES, type ImageModel } from './types';
+
+const MODEL_CLASSES = {
+  root: 'canvas-model',
+  trigger: 'canvas-model__button',
+  menu: 'canvas-model__menu',
+  option: 'canvas-model__option',
+};
 
 interface ModelSelectProps {
   models: ImageModel[];
@@ -11,53 +19,32 @@ interface ModelSelectProps {
 }
 
 function ModelSelect({ models, loading, value, onChange }: ModelSelectProps) {
-  const [open, setOpen] = useState(false);
-  const rootRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return undefined;
-    const outside = (event: PointerEvent) => {
-      if (!rootRef.current?.contains(event.target as Node)) setOpen(false);
-    };
-    window.addEventListener('pointerdown', outside);
-    return () => window.removeEventListener('pointerdown', outside);
-  }, [open]);
   const chosen = models.find((m) => m.id === value);
   const label = loading ? '加载模型…' : chosen ? chosen.name : models.length === 0 ? '暂无可用模型' : '选择模型';
   return (
-    <div className="canvas-model" ref={rootRef}>
-      <button
-        type="button"
-        className={`canvas-model__button${chosen && !loading ? '' : ' canvas-model__button--muted'}`}
-        onClick={() => setOpen((o) => !o)}
-        disabled={loading}
-      >
-        <span>{label}</span>
-        <ChevronDownIcon size={14} />
-      </button>
-      {open && (
-        <div className="canvas-model__menu" role="listbox">
-          {models.map((m) => (
-            <button
-              key={m.id}
-              type="button"
-              role="option"
-              aria-selected={m.id === value}
-              className="canvas-model__option"
-              onClick={() => {
-                onChange(m.id);
-                setOpen(false);
-              }}
-            >
-              <span className="canvas-model__texts">
-                <span className="canvas-model__name">{m.name}</span>
-                {m.description && <span className="canvas-model__desc">{m.description}</span>}
-              </span>
-              {m.id === value && <CheckIcon size={14} />}
-            </button>
-          ))}
-        </div>
+    <ModelMenu
+      models={models}
+      selected={value}
+      onSelect={onChange}
+      classes={MODEL_CLASSES}
+      disabled={loading}
+      triggerModifier={chosen && !loading ? undefined : 'canvas-model__button--muted'}
+      trigger={
+        <>
+          <span>{label}</span>
+          <ChevronDownIcon size={14} />
+        </>
+      }
+      option={(m, isChosen) => (
+        <>
+          <span className="canvas-model__texts">
+            <span className="canvas-model__name">{m.name}</span>
+            {m.description && <span className="canvas-model__desc">{m.description}</span>}
+          </span>
+          {isChosen && <CheckIcon size={14} />}
+        </>
       )}
-    </div>
+    />
   );
 }
 
@@ -123,7 +110,7 @@ export function GeneratePanel(props: GeneratePanelProps) {
         <button type="button" className="canvas-submit" disabled={busy || !prompt.trim() || !model} onClick={props.onGenerate}>
           {busy ? (
             <>
-              <span className="canvas-spinner" />
+              <Spinner />
               生成中…
             </>
           ) : (

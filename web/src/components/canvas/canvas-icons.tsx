@@ -42,9 +42,3 @@ export const WandIcon = strokeIcon(
   <path d="m15 4 .8 2.2L18 7l-2.2.8L15 10l-.8-2.2L12 7l2.2-.8ZM4 20l10-10M19 13l.5 1.5L21 15l-1.5.5L19 17l-.5-1.5L17 15l1.5-.5Z" />,
 );
 export const ExpandIcon = strokeIcon(<path d="M15 3h6v6M9 21H3v-6M21 3l-7 7M3 21l7-7" />);
-export const AlertIcon = strokeIcon(
-  <>
-    <circle cx="12" cy="12" r="9" />
-    <path d="M12 8v5M12 16v.01" />
-  </>,
-);

@@ -1,11 +1,7 @@
 // Operations on the layer list; each returns a new list and leaves untouched layers as they were,
 // so that memoised layer views skip them.
+import { uid } from '../../lib/uid';
 import { BASE_LONG_SIDE, type CanvasLayer } from './types';
-
-const randomBase36 = (length: number): string =>
-  Array.from({ length }, () => Math.floor(Math.random() * 36).toString(36)).join('');
-
-export const uid = (): string => `${Date.now().toString(36)}-${randomBase36(6)}`;
 
 export const nextZIndex = (layers: readonly CanvasLayer[]): number =>
   layers.length === 0 ? 1 : Math.max(...layers.map((l) => l.zIndex)) + 1;

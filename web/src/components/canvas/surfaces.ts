@@ -104,17 +104,3 @@ export async function renderExport(plan: ExportPlan): Promise<Blob> {
   ctx.globalAlpha = 1;
   return toPng(canvas);
 }
-
-const RELEASE_AFTER_MS = 1000;
-
-// Hands the file to the page's download handling through a temporary object address.
-export function downloadBlob(blob: Blob, name: string): void {
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER_MS);
-}

@@ -32,7 +32,6 @@ export interface CanvasState {
   tool: Tool;
 }
 
-
 export interface View {
   panX: number;
   panY: number;
@@ -65,12 +64,6 @@ export const SIZES: readonly { id: string; label: string }[] = [
   { id: '768x1024', label: '3:4' },
   { id: '1024x768', label: '4:3' },
   { id: '512x512', label: '1:1' },
-];
-
-export const FALLBACK_MODELS: readonly ImageModel[] = [
-  { id: 'pelkin-flux', name: 'Pelkin Flux', description: '通用高质量图像模型' },
-  { id: 'pelkin-pro', name: 'Pelkin Pro', description: '高保真写实模型' },
-  { id: 'pelkin-anime', name: 'Pelkin Anime', description: '动漫风格专用' },
 ];
 
 export const HANDLES: readonly HandleDir[] = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];

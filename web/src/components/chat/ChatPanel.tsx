@@ -1,16 +1,17 @@
 // The chat view: model picker, messages, and the input with attachments, slash commands, voice
 // input and screen capture. The page shell owns the conversation and does the sending.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type DragEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ClipboardEvent, type KeyboardEvent } from 'react';
+import { useFileDrop } from '../../lib/use-file-drop';
+import { useLiveState } from '../../lib/use-live-state';
 import { usePressOutside } from '../../lib/use-press-outside';
 import { CollapseIcon, MicIcon, PaperclipIcon, PlusIcon, ScreenshotIcon, SendIcon } from '../icons/Icons';
 import { AttachmentStrip } from './AttachmentStrip';
-import { uploadFile, withImageMarks, type Attachment } from './attachments';
+import { attachedFiles, uploadFile, withImageMarks, type Attachment } from './attachments';
 import type { ChatMessage } from './message';
 import { MessageList } from './MessageList';
 import { ModelPicker } from './ModelPicker';
-import { fetchModels, type ModelInfo } from './models';
-import { releaseObjectUrl, releaseUnused } from './object-urls';
 import { captureScreenshot } from './screen-capture';
+import { requestModels, type ModelInfo } from './service';
 import { SlashMenu } from './SlashMenu';
 import { parseSlash, slashMenuItems } from './slash-commands';
 import { recognizerConstructor, startRecognition, type Recognizer } from './speech';
@@ -50,9 +51,9 @@ export function ChatPanel({
   const [models, setModels] = useState<ModelInfo[]>([]);
   const [loading, setLoading] = useState(true);
   const [slashOpen, setSlashOpen] = useState(false);
-  const [attachments, setAttachments] = useState<Attachment[]>([]);
+  // Read at once, so that a file's object URL counts as shown from the moment it is attached.
+  const [attachments, attached, setAttached] = useLiveState<Attachment[]>([]);
   const [recording, setRecording] = useState(false);
-  const [dragging, setDragging] = useState(false);
 
   const box = useRef<HTMLTextAreaElement>(null);
   const chooser = useRef<HTMLInputElement>(null);
@@ -63,18 +64,9 @@ export function ChatPanel({
   const appearedWithModel = useRef(Boolean(selectedModel));
   const latest = useRef({ messages, onModelChange });
   latest.current = { messages, onModelChange };
-  // Kept in step with the state at once, so that a file's object URL counts as shown from the
-  // moment it is attached.
-  const attached = useRef<Attachment[]>([]);
-
-  const setAttached = (next: Attachment[]) => {
-    attached.current = next;
-    setAttachments(next);
-  };
-
   // Object URLs live while the strip or the messages shown refer to them.
   const releaseStale = () =>
-    releaseUnused([...attached.current.map((a) => a.url), ...latest.current.messages.map((m) => m.content)]);
+    attachedFiles.releaseUnused([...attached.current.map((a) => a.url), ...latest.current.messages.map((m) => m.content)]);
 
   useEffect(() => {
     mounted.current = true;
@@ -90,7 +82,7 @@ export function ChatPanel({
 
   useEffect(() => {
     const controller = new AbortController();
-    void fetchModels(controller.signal).then((list) => {
+    void requestModels(controller.signal).then((list) => {
       if (controller.signal.aborted) return;
       if (list.length > 0) {
         setModels(list);
@@ -132,7 +124,7 @@ export function ChatPanel({
       const attachment = await uploadFile(file);
       if (!attachment) continue;
       if (!mounted.current) {
-        releaseObjectUrl(attachment.url);
+        attachedFiles.release(attachment.url);
         return;
       }
       setAttached([...attached.current, attachment]);
@@ -176,21 +168,7 @@ export function ChatPanel({
     void attach(files);
   };
 
-  const onDragOver = (event: DragEvent<HTMLDivElement>) => {
-    event.preventDefault();
-    setDragging(true);
-  };
-
-  const onDragLeave = (event: DragEvent<HTMLDivElement>) => {
-    if (event.currentTarget.contains(event.relatedTarget as Node | null)) return;
-    setDragging(false);
-  };
-
-  const onDrop = (event: DragEvent<HTMLDivElement>) => {
-    event.preventDefault();
-    setDragging(false);
-    void attach([...event.dataTransfer.files]);
-  };
+  const drop = useFileDrop((files) => void attach(files));
 
   const toggleVoice = () => {
     if (recording) {
@@ -236,8 +214,8 @@ export function ChatPanel({
   const canSend = input.trim() !== '' && !isThinking;
 
   return (
-    <div className="chat-main" onDragOver={onDragOver} onDragLeave={onDragLeave} onDrop={onDrop}>
-      {dragging && (
+    <div className="chat-main" onDragOver={drop.onDragOver} onDragLeave={drop.onDragLeave} onDrop={drop.onDrop}>
+      {drop.dragging && (
         <div className="chat-drag-overlay">
           <PaperclipIcon size={48} />
           <span>释放以上传文件</span>

@@ -1,6 +1,6 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
 // in a pre-wrapped block, so the text reads (and copies) as it was written.
-import { Fragment } from 'react';
+import { Fragment, useMemo } from 'react';
 import { parseContent, type Line, type Span } from './content';
 
 function copyText(text: string) {
@@ -41,7 +41,8 @@ function LineView({ line }: { line: Line }) {
 }
 
 export function MessageContent({ content }: { content: string }) {
-  const parts = parseContent(content);
+  // Each streamed chunk re-renders the whole list: parse a message only when its content changes.
+  const parts = useMemo(() => parseContent(content), [content]);
   if (parts.length === 0) return null;
   return (
     <div className="chat-text">

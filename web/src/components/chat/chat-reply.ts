@@ -1,19 +1,12 @@
 // Getting one chat reply from the web service: a streamed socket attempt, then a plain POST,
 // then a fixed text. Every path ends in exactly one outcome.
+import { parseJson } from '../../lib/json-reply';
 import type { ChatMessage } from './message';
+import { chatSocketUrl, requestPostedReply, type ReplyRequest } from './service';
 
 export const STREAM_TIME_LIMIT_MS = 30000;
 
-export interface HistoryEntry {
-  role: 'user' | 'assistant';
-  content: string;
-}
-
-export interface ReplyRequest {
-  message: string;
-  model: string;
-  history: HistoryEntry[];
-}
+type HistoryEntry = ReplyRequest['history'][number];
 
 export interface ReplyOutcome {
   // False when both attempts failed and `text` is the fixed fallback.
@@ -21,19 +14,10 @@ export interface ReplyOutcome {
   text: string;
 }
 
-interface PageLocation {
-  protocol: string;
-  host: string;
-}
-
 export function buildHistory(messages: readonly ChatMessage[]): HistoryEntry[] {
   return messages
     .filter((m): m is ChatMessage & HistoryEntry => (m.role === 'user' || m.role === 'assistant') && m.content !== '')
     .map(({ role, content }) => ({ role, content }));
-}
-
-export function chatSocketUrl(location: PageLocation): string {
-  return `${location.protocol === 'https:' ? 'wss:' : 'ws:'}//${location.host}/api/chat/ws`;
 }
 
 export function fallbackText(content: string): string {
@@ -64,12 +48,7 @@ export function streamReply(url: string, request: ReplyRequest, onChunk: (textSo
     const timer = setTimeout(() => finish(null), STREAM_TIME_LIMIT_MS);
     socket.onopen = () => socket.send(JSON.stringify(request));
     socket.onmessage = (event: MessageEvent) => {
-      let frame: { type?: unknown; content?: unknown };
-      try {
-        frame = JSON.parse(String(event.data));
-      } catch {
-        return;
-      }
+      const frame = parseJson(String(event.data)) as { type?: unknown; content?: unknown } | null | undefined;
       if (frame === null || typeof frame !== 'object') return;
       const content = typeof frame.content === 'string' ? frame.content : '';
       if (frame.type === 'chunk' && content) {
@@ -86,32 +65,10 @@ export function streamReply(url: string, request: ReplyRequest, onChunk: (textSo
   });
 }
 
-// The reply of the plain request, or null when it fails or is empty.
-export async function postReply(request: ReplyRequest): Promise<string | null> {
-  try {
-    const response = await fetch('/api/chat', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(request),
-    });
-    if (!response.ok) return null;
-    const body = (await response.json()) as { data?: { content?: unknown }; content?: unknown } | null;
-    const nested = body?.data?.content;
-    const reply = typeof nested === 'string' && nested ? nested : body?.content;
-    return typeof reply === 'string' && reply ? reply : null;
-  } catch {
-    return null;
-  }
-}
-
-export async function requestReply(
-  request: ReplyRequest,
-  location: PageLocation,
-  onChunk: (textSoFar: string) => void,
-): Promise<ReplyOutcome> {
-  const streamed = await streamReply(chatSocketUrl(location), request, onChunk);
+export async function requestReply(request: ReplyRequest, onChunk: (textSoFar: string) => void): Promise<ReplyOutcome> {
+  const streamed = await streamReply(chatSocketUrl(), request, onChunk);
   if (streamed !== null) return { ok: true, text: streamed };
-  const posted = await postReply(request);
+  const posted = await requestPostedReply(request);
   if (posted !== null) return { ok: true, text: posted };
   return { ok: false, text: fallbackText(request.message) };
 }

@@ -46,8 +46,18 @@ describe('parseContent finds fenced code blocks', () => {
 describe('parseLine', () => {
   it.each([
     { name: 'an image mark', line: '![猫](https://x/cat.png)', out: { kind: 'image', alt: '猫', url: 'https://x/cat.png' } },
-    { name: 'text around a mark: the image alone', line: 'see ![a](u1) and ![b](u2) end', out: { kind: 'image', alt: 'a', url: 'u1' } },
+    {
+      name: 'text around a mark: the image alone',
+      line: 'see ![a](https://x/1.png) and ![b](https://x/2.png) end',
+      out: { kind: 'image', alt: 'a', url: 'https://x/1.png' },
+    },
     { name: 'empty alt', line: '![](blob:x)', out: { kind: 'image', alt: '', url: 'blob:x' } },
+    { name: 'an inline image address', line: '![p](data:image/png;base64,AA==)', out: { kind: 'image', alt: 'p', url: 'data:image/png;base64,AA==' } },
+    {
+      name: 'an opening whose "]" is not followed by "(" does not hide a later mark',
+      line: '![a] x ![b](https://x/b.png)',
+      out: { kind: 'image', alt: 'b', url: 'https://x/b.png' },
+    },
     {
       name: 'an empty url is no mark',
       line: '![a]()',
@@ -55,6 +65,35 @@ describe('parseLine', () => {
     },
   ])('$name', ({ line, out }) => {
     expect(parseLine(line)).toEqual(out);
+  });
+
+  // A message cannot make the page load the program's own or a local file's address: such a mark
+  // is shown as the text it was written as.
+  it.each([
+    ['a page-relative address', '![x](/assets/index.js)'],
+    ['the program\'s own scheme', '![x](pelkin://app.invalid/index.html)'],
+    ['a local file', '![x](file:///etc/passwd)'],
+    ['a script', '![x](javascript:alert(1))'],
+    ['an inline address that is not an image', '![x](data:text/html,<b>)'],
+  ])('%s stays text', (_name, line) => {
+    expect(parseLine(line)).toEqual({ kind: 'text', spans: [{ kind: 'text', text: line }] });
+  });
+});
+
+// Content comes from a model: unclosed marks and fences must not make rendering slow. Each input
+// here took seconds with backtracking patterns; the bound is generous for a slow machine.
+describe('parseContent on pathological messages', () => {
+  const BOUND_MS = 1500;
+  it.each([
+    ['unclosed image marks', '!['.repeat(40000)],
+    ['image marks without a closing parenthesis', '![a]('.repeat(20000)],
+    ['an unclosed fence with a long language word', `\`\`\`${'a'.repeat(150000)}`],
+    ['unclosed bold', '**a'.repeat(40000)],
+    ['unclosed code spans', `\`${'b'.repeat(100000)}`],
+  ])('%s', (_name, content) => {
+    const started = performance.now();
+    parseContent(content);
+    expect(performance.now() - started).toBeLessThan(BOUND_MS);
   });
 });
 

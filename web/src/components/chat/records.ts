@@ -2,12 +2,13 @@
 import type { ChatMessage } from './message';
 import type { Conversation } from '../conversations/conversation';
 import { readItem, removeItem, writeItem } from '../../lib/storage';
+import { randomPart } from '../../lib/uid';
 
 export const conversationsKey = (userId: string) => `pelkin_conversations_${userId}`;
 export const messagesKey = (conversationId: string) => `pelkin_messages_${conversationId}`;
 
 export function newMessageId(now = Date.now(), random = Math.random()): string {
-  return `msg-${now}-${random.toString(36).slice(2, 8)}`;
+  return `msg-${now}-${randomPart(random)}`;
 }
 
 export function newConversationId(now = Date.now()): string {

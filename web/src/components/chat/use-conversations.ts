@@ -181,7 +181,7 @@ export function useConversations(showView: (view: 'chat' | SlashView) => void): 
     };
 
     const request = { message: content, model: modelId || model, history: buildHistory(sent) };
-    void requestReply(request, window.location, showText).then(({ ok, text }) => {
+    void requestReply(request, showText).then(({ ok, text }) => {
       showText(text);
       if (pendingRef.current === pending) pendingRef.current = null;
       setThinking(false);

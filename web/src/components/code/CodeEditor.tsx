@@ -3,6 +3,8 @@
 import Editor, { type Monaco, type OnMount } from '@monaco-editor/react';
 import '@xterm/xterm/css/xterm.css';
 import { useCallback, useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useLiveState } from '../../lib/use-live-state';
+import { usePressOutside } from '../../lib/use-press-outside';
 import {
   CloseIcon,
   ExplorerIcon,
@@ -25,7 +27,6 @@ import { closeTab, editTab, markSaved, openTab, type OpenTab } from './tabs';
 import { TerminalPanel } from './TerminalPanel';
 import type { TerminalSession } from './terminal-session';
 import { runCommand, runFile, runHeader } from './terminal-text';
-import { useLiveState } from './use-live-state';
 import { Welcome } from './Welcome';
 
 // Editor models are named by the file's path under this root; they live while their tab is open.
@@ -61,7 +62,7 @@ function disposeModels(keep: (path: string) => boolean) {
   }
 }
 
-export default function CodeEditor() {
+export function CodeEditor() {
   const [tree, treeRef, updateTree] = useLiveState<FileNode[]>([...DEMO_FILES]);
   const [tabs, tabsRef, updateTabs] = useLiveState<OpenTab[]>([]);
   const [active, activeRef, updateActive] = useLiveState<string | null>(null);
@@ -96,12 +97,9 @@ export default function CodeEditor() {
 
   useEffect(() => disposeModels((path) => tabs.some((t) => t.path === path)), [tabs]);
 
-  useEffect(() => {
-    if (!menu) return undefined;
-    const close = () => setMenu(null);
-    document.addEventListener('click', close);
-    return () => document.removeEventListener('click', close);
-  }, [menu]);
+  const menuArea = useRef<HTMLDivElement>(null);
+  const closeMenu = useCallback(() => setMenu(null), []);
+  usePressOutside(menuArea, menu !== null, closeMenu);
 
   const print = useCallback((line: string) => session.current?.print([line]), []);
   const onSession = useCallback((s: TerminalSession | null) => (session.current = s), []);
@@ -372,7 +370,8 @@ export default function CodeEditor() {
       </div>
 
       {menu && (
-        <div className="code-menu" style={{ left: menu.x, top: menu.y }}>
+        // A choice closes the menu once its own handler has run.
+        <div className="code-menu" ref={menuArea} style={{ left: menu.x, top: menu.y }} onClick={closeMenu}>
           {menu.node.type === 'folder' ? (
             <>
               <button type="button" className="code-menu__item" onClick={() => startNaming(menu.node.path, false)}>

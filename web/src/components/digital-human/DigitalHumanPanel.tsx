@@ -2,13 +2,14 @@
 // through the engine's cloud pipeline.
 import { useRef, useState, type ChangeEvent } from 'react';
 import { invoke, isDesktop } from '../../lib/desktop-env';
+import { textOf } from '../../lib/failure-text';
 import { PlayIcon, PlusIcon, RefreshIcon, SettingsIcon, StopIcon, VideoIcon } from '../icons/Icons';
 import { AudioInput } from './AudioInput';
 import { DEFAULT_VOICE, PRESET_AVATARS } from './catalogue';
 import { CloudConfigSection, OptimizedScript, PipelineStages, barWidth } from './CloudPanel';
 import { AUDIO_FILTER, IMAGE_FILTER, chooseFile, fileNameOf, withoutSuffix } from './file-choice';
 import { GenerateBar } from './GenerateBar';
-import { failureText } from './replies';
+
 import type { SpeechInput } from './requests';
 import { isBusy } from './run-state';
 import { RunLog } from './RunLog';
@@ -17,7 +18,8 @@ import { AvatarList, ModelCards, ResultView, SettingsPanel, StatusBlock } from '
 import type { AudioSource, Avatar, EngineStatus, GenerationMode, ModelType } from './types';
 import { useCloudSetup } from './use-cloud-setup';
 import { useEngine } from './use-engine';
-import { useObjectUrls } from './use-object-urls';
+import { useObjectUrls } from '../../lib/object-urls';
+import { ErrorBanner } from '../ui/ErrorBanner';
 import { useStudioRun } from './use-studio-run';
 
 const ENGINE_LABEL: Record<EngineStatus, string> = { running: '运行中', starting: '启动中', error: '错误', stopped: '未启动' };
@@ -35,7 +37,7 @@ export function DigitalHumanPanel() {
   const [showSettings, setShowSettings] = useState(false);
   const [mode, setMode] = useState<GenerationMode>('cloud');
   const avatarInput = useRef<HTMLInputElement>(null);
-  const objectUrlOf = useObjectUrls();
+  const localFiles = useObjectUrls();
 
   const run = useStudioRun(desktop);
   const { log, notice } = run;
@@ -66,7 +68,7 @@ export function DigitalHumanPanel() {
       addAvatar(path, fileName);
       log(`已添加自定义形象: ${fileName}`);
     } catch (err) {
-      notice(`选择文件失败: ${failureText(err)}`);
+      notice(`选择文件失败: ${textOf(err)}`);
     }
   };
 
@@ -74,7 +76,7 @@ export function DigitalHumanPanel() {
     const file = e.target.files?.[0];
     e.target.value = '';
     if (!file) return;
-    const url = objectUrlOf(file);
+    const url = localFiles.make(file);
     addAvatar(url, fileNameOf(file.name, 'avatar'), url);
   };
 
@@ -85,13 +87,13 @@ export function DigitalHumanPanel() {
       setAudioPath(path);
       setAudioName(fileNameOf(path, 'audio'));
     } catch (err) {
-      notice(`选择文件失败: ${failureText(err)}`);
+      notice(`选择文件失败: ${textOf(err)}`);
     }
   };
 
   const onAudioFile = (file: File) => {
     setAudioName(file.name);
-    setAudioPath(objectUrlOf(file));
+    setAudioPath(localFiles.make(file));
   };
 
   const canPreview = desktop && engine.running && text.trim() !== '';
@@ -102,7 +104,7 @@ export function DigitalHumanPanel() {
       const path = await invoke('dh_tts', { text, voice });
       log(`✓ TTS 合成完成: ${path}`);
     } catch (err) {
-      log(`✗ TTS 合成失败: ${failureText(err)}`);
+      log(`✗ TTS 合成失败: ${textOf(err)}`);
     }
   };
 
@@ -265,11 +267,7 @@ export function DigitalHumanPanel() {
             onCancel={() => void run.cancel()}
           />
 
-          {errorText !== '' && status !== 'error' && (
-            <div className="dh-notice" role="alert">
-              {errorText}
-            </div>
-          )}
+          {errorText !== '' && status !== 'error' && <ErrorBanner name="dh-notice" text={errorText} />}
 
           {busy && (
             <section className="dh-section dh-progress">
@@ -288,12 +286,11 @@ export function DigitalHumanPanel() {
           {status === 'completed' && result && <ResultView result={result} desktop={desktop} onReset={run.reset} />}
 
           {status === 'error' && (
-            <section className="dh-section dh-error">
-              <div className="dh-error__text">{errorText}</div>
+            <ErrorBanner name="dh-error" text={errorText}>
               <button type="button" className="dh-btn" onClick={run.reset}>
                 重试
               </button>
-            </section>
+            </ErrorBanner>
           )}
         </main>
       </div>

@@ -1,6 +1,6 @@
 // The bar that starts a run: what it will use, the start button and, for a pipeline, its cancel.
 import type { ReactNode } from 'react';
-import { RefreshIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { isBusy } from './run-state';
 import type { GenerationStatus } from './types';
 
@@ -23,7 +23,7 @@ export function GenerateBar(props: GenerateBarProps) {
   const label = (running: string, idle: string): ReactNode =>
     status === 'generating' ? (
       <>
-        <RefreshIcon size={14} className="dh-spin" /> {running}
+        <Spinner /> {running}
       </>
     ) : status === 'preparing' ? (
       '准备中...'

@@ -1,5 +1,6 @@
 // Presentational parts of the studio shared by both modes, and the local model cards.
 import { CheckIcon, DownloadIcon, RefreshIcon, VideoIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { barWidth } from './CloudPanel';
 import type { DownloadState } from './download-job';
 import { mediaUrl } from './media-url';
@@ -97,7 +98,7 @@ export function ModelCards(props: ModelCardsProps) {
                 >
                   {mine ? (
                     <>
-                      <RefreshIcon size={13} className="dh-spin" /> {`下载中 ${mine.percent}%`}
+                      <Spinner /> {`下载中 ${mine.percent}%`}
                     </>
                   ) : (
                     <>

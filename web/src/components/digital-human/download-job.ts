@@ -2,7 +2,8 @@
 // command outlives the view: a view that is left and entered again sees the running download
 // instead of starting it a second time.
 import { invoke, onDesktopEvent } from '../../lib/desktop-env';
-import { failureText, fractionToPercent } from './replies';
+import { textOf } from '../../lib/failure-text';
+import { fractionToPercent } from './replies';
 import type { DownloadProgressEvent } from './types';
 
 export interface DownloadState {
@@ -57,7 +58,7 @@ export function startDownload(modelType: string): boolean {
   };
   invoke('dh_download_model', { modelType }).then(
     () => finish(null),
-    (err: unknown) => finish(failureText(err)),
+    (err: unknown) => finish(textOf(err)),
   );
   return true;
 }

@@ -1,10 +1,6 @@
 // Choosing a file inside the desktop through the shell's dialog plugin.
 import { invoke } from '../../lib/desktop-env';
-
-export interface FileFilter {
-  name: string;
-  extensions: string[];
-}
+import type { FileFilter } from '../../lib/shell-records';
 
 export const IMAGE_FILTER: FileFilter = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp'] };
 export const AUDIO_FILTER: FileFilter = { name: 'Audio', extensions: ['wav', 'mp3', 'flac', 'ogg', 'm4a'] };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { failureText, fractionToPercent, fromGenerationReply, listFrom, pipelineErrorText, pipelineOutcome, withInstalled } from './replies';
+import { fractionToPercent, fromGenerationReply, listFrom, pipelineErrorText, pipelineOutcome, withInstalled } from './replies';
 
 describe('pipeline done', () => {
   const full = {
@@ -56,14 +56,6 @@ describe('replies', () => {
       modelUsed: 'musetalk',
       processingTime: 9,
     });
-  });
-
-  it.each([
-    ['command text', '数字人引擎服务未运行', '数字人引擎服务未运行'],
-    ['error object', new Error('当前不在桌面客户端中运行'), '当前不在桌面客户端中运行'],
-    ['null', null, ''],
-  ])('failure text of a %s', (_name, value, expected) => {
-    expect(failureText(value)).toBe(expected);
   });
 
   it.each([

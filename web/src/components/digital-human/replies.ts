@@ -1,4 +1,5 @@
 // Reading command replies and event payloads into the view's records.
+import { textOf } from '../../lib/failure-text';
 import type { GenerationResult } from './types';
 
 type Fields = Record<string, unknown>;
@@ -29,18 +30,6 @@ export function fromGenerationReply(reply: unknown): GenerationResult {
   };
 }
 
-// A failure value of any JSON type as one readable text; empty when there is none.
-export function failureText(value: unknown): string {
-  if (value === null || value === undefined) return '';
-  if (typeof value === 'string') return value;
-  if (value instanceof Error) return value.message;
-  try {
-    return JSON.stringify(value) ?? String(value);
-  } catch {
-    return String(value);
-  }
-}
-
 export type PipelineOutcome =
   | { ok: true; result: GenerationResult; optimizedScript: string }
   | { ok: false; error: string };
@@ -50,7 +39,7 @@ const PIPELINE_FAILED = '管线执行失败';
 // A `dh-pipeline-done` payload read against the resolution the run was submitted with.
 export function pipelineOutcome(status: unknown, result: unknown, error: unknown, runResolution: string): PipelineOutcome {
   const r = fields(result);
-  if (status !== 'completed' || !r) return { ok: false, error: failureText(error) || PIPELINE_FAILED };
+  if (status !== 'completed' || !r) return { ok: false, error: textOf(error, PIPELINE_FAILED) };
   const stages = Array.isArray(r.stages) ? r.stages : [];
   const described = stages.map((s) => text(fields(s)?.description)).filter((d) => d !== '');
   return {
@@ -68,7 +57,7 @@ export function pipelineOutcome(status: unknown, result: unknown, error: unknown
 
 // A `dh-pipeline-error` payload: the poller's deadline.
 export function pipelineErrorText(error: unknown): string {
-  return failureText(error) || PIPELINE_FAILED;
+  return textOf(error, PIPELINE_FAILED);
 }
 
 // Engine progress arrives as a fraction; the view draws whole percent.

@@ -1,39 +1,14 @@
 // The cloud pipeline's set-up: providers, models, keys, script styles and the cost estimate.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
-import { failureText, listFrom } from './replies';
-import { estimateSeconds, type CloudChoice } from './requests';
-import type { RunReport } from './use-studio-run';
+import { textOf } from '../../lib/failure-text';
+import { listFrom } from './replies';
+import { estimateSeconds } from './requests';
 import type { CloudProvider, CostEstimate, GenerationMode, ScriptStyle } from './types';
+import type { CloudSetup, RunReport } from './studio-ports';
 
 // The estimate is asked once the text has stopped changing for this long.
 const ESTIMATE_SETTLE_MS = 400;
-
-export interface CloudSetup {
-  providers: CloudProvider[];
-  providerId: string;
-  // The selected provider when the engine listed it.
-  provider: CloudProvider | undefined;
-  cloudModel: string;
-  resolution: string;
-  providerKey: string;
-  llmKey: string;
-  optimize: boolean;
-  scriptStyle: string;
-  styles: ScriptStyle[];
-  estimate: CostEstimate | null;
-  choice: CloudChoice;
-  chooseProvider(id: string): void;
-  setCloudModel(id: string): void;
-  setResolution(resolution: string): void;
-  setProviderKey(key: string): void;
-  setLlmKey(key: string): void;
-  setOptimize(on: boolean): void;
-  setScriptStyle(style: string): void;
-  // Resolves with the list, or null when it failed; only the newest load is shown.
-  loadProviders(): Promise<CloudProvider[] | null>;
-  configure(): Promise<void>;
-}
 
 export interface CloudContext {
   desktop: boolean;
@@ -63,7 +38,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudContex
       if (load === providerLoad.current) setProviders(list);
       return list;
     } catch (err) {
-      if (load === providerLoad.current) log(`加载云端提供商失败: ${failureText(err)}`);
+      if (load === providerLoad.current) log(`加载云端提供商失败: ${textOf(err)}`);
       return null;
     }
   }, [log]);
@@ -115,7 +90,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudContex
       log(`✓ ${providerId} 配置成功`);
       await loadProviders();
     } catch (err) {
-      const reason = failureText(err);
+      const reason = textOf(err);
       notice(`配置失败: ${reason}`);
       log(`✗ 配置失败: ${reason}`);
     }

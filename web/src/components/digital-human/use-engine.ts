@@ -2,28 +2,12 @@
 // and stop controls and the one model download.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../lib/desktop-env';
+import { textOf } from '../../lib/failure-text';
 import { DEFAULT_MODELS } from './catalogue';
-import { currentDownload, onDownloadFinished, startDownload, subscribeDownload, type DownloadState } from './download-job';
-import { failureText, withInstalled } from './replies';
-import type { RunReport } from './use-studio-run';
+import { currentDownload, onDownloadFinished, startDownload, subscribeDownload } from './download-job';
+import { withInstalled } from './replies';
 import type { EngineStatus, ModelInfo, ModelType, SystemInfo } from './types';
-
-export interface Engine {
-  status: EngineStatus;
-  running: boolean;
-  // Counts the moments the engine was seen becoming running; what depends on a running engine reloads then.
-  runningEpoch: number;
-  systemInfo: SystemInfo | null;
-  models: ModelInfo[];
-  download: DownloadState | null;
-  // Starts the engine without a word in the log; rejects with the engine's failure.
-  launch(): Promise<void>;
-  start(): Promise<void>;
-  stop(): Promise<void>;
-  refreshInfo(): Promise<void>;
-  refreshModels(): Promise<void>;
-  downloadModel(id: ModelType): void;
-}
+import type { Engine, RunReport } from './studio-ports';
 
 export function useEngine(desktop: boolean, report: RunReport): Engine {
   const { log, notice } = report;
@@ -105,7 +89,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
       log('✓ 推理引擎已启动');
       void refreshInfo();
     } catch (err) {
-      const reason = failureText(err);
+      const reason = textOf(err);
       setStatus('error');
       notice(`引擎启动失败: ${reason}`);
       log(`✗ 引擎启动失败: ${reason}`);
@@ -119,7 +103,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
       setSystemInfo(null);
       log('推理引擎已停止');
     } catch (err) {
-      notice(`停止引擎失败: ${failureText(err)}`);
+      notice(`停止引擎失败: ${textOf(err)}`);
     }
   };
 

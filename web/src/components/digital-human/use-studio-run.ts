@@ -3,42 +3,20 @@
 // to them through the run's report.
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { invoke, onDesktopEvent } from '../../lib/desktop-env';
+import { textOf } from '../../lib/failure-text';
 import { simulatedSteps } from './catalogue';
 import { cloudRunProblem, localRunProblem } from './checks';
-import { failureText, fractionToPercent, fromGenerationReply, pipelineErrorText, pipelineOutcome } from './replies';
-import { buildLocalRequest, buildPipelineRequest, type SpeechInput } from './requests';
-import { IDLE_RUN, runStep, type RunAction, type RunState } from './run-state';
+import { fractionToPercent, fromGenerationReply, pipelineErrorText, pipelineOutcome } from './replies';
+import { buildLocalRequest, buildPipelineRequest } from './requests';
+import { IDLE_RUN, runStep, type RunAction } from './run-state';
 import { PipelineTaskFilter, type TaskEvent } from './task-events';
-import type { CloudSetup } from './use-cloud-setup';
-import type { Engine } from './use-engine';
+import type { StudioRun } from './studio-ports';
 import type {
-  Avatar,
   GenerateProgressEvent,
-  ModelInfo,
   PipelineDoneEvent,
   PipelineErrorEvent,
   PipelineProgressEvent,
 } from './types';
-
-export interface RunReport {
-  log(message: string): void;
-  // An error text shown beside the run, whatever its status.
-  notice(error: string): void;
-}
-
-export interface StudioRun extends RunReport {
-  state: RunState;
-  clearLog(): void;
-  reset(): void;
-  generateLocal(avatar: Avatar | null, card: ModelInfo, speech: SpeechInput, engine: Pick<Engine, 'running'>): Promise<void>;
-  runPipeline(
-    avatar: Avatar | null,
-    speech: SpeechInput,
-    engine: Pick<Engine, 'running' | 'launch'>,
-    cloud: Pick<CloudSetup, 'provider' | 'providerId' | 'providerKey' | 'choice' | 'loadProviders' | 'configure'>,
-  ): Promise<void>;
-  cancel(): Promise<void>;
-}
 
 // Built when the event is applied, which for an early event is once its run's reply has come.
 interface PendingEvent extends TaskEvent {
@@ -158,7 +136,7 @@ export function useStudioRun(desktop: boolean): StudioRun {
       const reply = await invoke('dh_generate', { request: buildLocalRequest(speech, card.id) });
       dispatch({ type: 'generated', at: timeOfDay(), result: fromGenerationReply(reply) });
     } catch (err) {
-      const reason = failureText(err);
+      const reason = textOf(err);
       fail(reason, `✗ 错误: ${reason}`);
     } finally {
       localRunning.current = false;
@@ -190,7 +168,7 @@ export function useStudioRun(desktop: boolean): StudioRun {
       } catch (err) {
         if (!filter.isCurrent(run)) return;
         filter.abandon();
-        const reason = failureText(err);
+        const reason = textOf(err);
         fail(`编排服务启动失败: ${reason}`, `✗ 编排服务启动失败: ${reason}`);
         return;
       }
@@ -211,7 +189,7 @@ export function useStudioRun(desktop: boolean): StudioRun {
     } catch (err) {
       if (!filter.isCurrent(run)) return;
       filter.abandon();
-      const reason = failureText(err);
+      const reason = textOf(err);
       fail(reason, `✗ 管线启动失败: ${reason}`);
     }
   };
@@ -222,7 +200,7 @@ export function useStudioRun(desktop: boolean): StudioRun {
       await invoke('dh_pipeline_cancel', { taskId: state.taskId });
       dispatch({ type: 'cancelled', at: timeOfDay() });
     } catch (err) {
-      notice(`取消失败: ${failureText(err)}`);
+      notice(`取消失败: ${textOf(err)}`);
     }
   };
 

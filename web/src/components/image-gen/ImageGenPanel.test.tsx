@@ -1,6 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import ImageGenPanel from './ImageGenPanel';
+import { ImageGenPanel } from './ImageGenPanel';
 
 const flush = () => act(async () => {});
 

@@ -1,18 +1,25 @@
 // The image generation view: text to image, edit by instruction, style presets, and a gallery.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { normalizeImages, readImageModels } from '../../lib/image-reply';
-import { errorText, isAbort, readJsonReply, serviceFailureText } from '../../lib/json-reply';
-import { API_BASE_URL } from '../../lib/service-url';
-import { CheckIcon, CloseIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
+import { API_BASE_URL } from '../../lib/addresses';
+import { saveAddress } from '../../lib/download';
+import { NO_MODEL, NO_PROMPT, textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
+import { useImageModels } from '../../lib/image-models';
+import { useObjectUrls } from '../../lib/object-urls';
+import { isAbort } from '../../lib/service-fetch';
+import { uid } from '../../lib/uid';
+import { useLiveState } from '../../lib/use-live-state';
+import { CheckIcon, CopyIcon, DownloadIcon, EditIcon, ImageIcon, RefreshIcon, SparkleIcon } from '../icons/Icons';
+import { ErrorBanner } from '../ui/ErrorBanner';
+import { Spinner } from '../ui/Spinner';
 import { copyText } from './clipboard';
-import { downloadName, uid } from './result-names';
+import { downloadName } from './result-names';
 import { Lightbox } from './Lightbox';
 import { ModelSelector } from './ModelSelector';
-import { generationRequest, modelListRequest, modelsOrBuiltIn, stylePrompt, uploadAddress, uploadRequest } from './requests';
+import { requestImages, stylePrompt, uploadSource } from './service';
 import { sizeRefusal, typeRefusal } from './source-file';
 import {
   COUNT_OPTIONS,
-  FALLBACK_MODELS,
+  EMPTY_LIST_MODELS,
   SIZES,
   STYLE_PRESETS,
   TEXT_STYLES,
@@ -20,7 +27,6 @@ import {
   type GenerationMode,
   type GenParams,
   type ImageGenPanelProps,
-  type ImageModel,
 } from './types';
 import { Uploader } from './Uploader';
 
@@ -32,8 +38,8 @@ const TABS: readonly { mode: GenerationMode; label: string; icon: typeof Sparkle
   { mode: 'style', label: '风格迁移', icon: ImageIcon },
 ];
 
-const UNKNOWN_ERROR = '发生未知错误，请稍后重试';
 const COPIED_MS = 1600;
+const NO_SOURCE = '请先上传源图片';
 
 // The source image: shown from `preview` at once, sent as `remote` once the upload is answered.
 interface Source {
@@ -41,16 +47,8 @@ interface Source {
   remote: string | null;
 }
 
-const Spinner = () => <span className="imggen-spinner" aria-hidden="true" />;
 
-// The model chosen after a list arrives: the current one if listed, else the preferred, else the first.
-function choose(list: readonly ImageModel[], current: string, preferred: string | undefined): string {
-  if (list.some((m) => m.id === current)) return current;
-  if (preferred && list.some((m) => m.id === preferred)) return preferred;
-  return list[0]?.id ?? '';
-}
-
-export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className, onImageGenerated }: ImageGenPanelProps) {
+export function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className, onImageGenerated }: ImageGenPanelProps) {
   const [tab, setTab] = useState<GenerationMode>('text2img');
   const [prompt, setPrompt] = useState('');
   const [negative, setNegative] = useState('');
@@ -59,11 +57,10 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
   const [count, setCount] = useState(2);
   const [textStyle, setTextStyle] = useState('');
   const [strength, setStrength] = useState(0.6);
-  const [source, setSource] = useState<Source | null>(null);
+  // Read at once: an upload that finishes replaces the source only while it is still its preview.
+  const [source, sourceRef, setSource] = useLiveState<Source | null>(null);
   const [preset, setPreset] = useState('starry-night');
-  const [models, setModels] = useState<ImageModel[]>([]);
-  const [modelsLoading, setModelsLoading] = useState(true);
-  const [model, setModel] = useState(defaultModel ?? '');
+  const { models, loading: modelsLoading, model, setModel } = useImageModels(apiBase, defaultModel, EMPTY_LIST_MODELS);
   const [results, setResults] = useState<GeneratedImage[]>([]);
   const [loading, setLoading] = useState(false);
   const [skeletons, setSkeletons] = useState(0);
@@ -74,58 +71,27 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
   const [regeneratingId, setRegeneratingId] = useState<string | null>(null);
 
   const generation = useRef<AbortController | null>(null);
-  const sourceRef = useRef<Source | null>(null);
-  const previews = useRef(new Set<string>());
+  const previews = useObjectUrls();
   const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
   const mounted = useRef(true);
-  const callbacks = useRef({ onImageGenerated, defaultModel });
-  callbacks.current = { onImageGenerated, defaultModel };
+  const callbacks = useRef({ onImageGenerated });
+  callbacks.current = { onImageGenerated };
 
   const showSource = (next: Source | null) => {
     const old = sourceRef.current;
-    if (old && old.preview !== next?.preview) release(old.preview);
-    sourceRef.current = next;
+    if (old && old.preview !== next?.preview) previews.release(old.preview);
     setSource(next);
-  };
-  const release = (preview: string) => {
-    if (previews.current.delete(preview)) URL.revokeObjectURL(preview);
   };
 
   useEffect(() => {
     mounted.current = true;
-    const live = previews.current;
     return () => {
       mounted.current = false;
       generation.current?.abort();
       generation.current = null;
       clearTimeout(copiedTimer.current);
-      for (const url of live) URL.revokeObjectURL(url);
-      live.clear();
     };
   }, []);
-
-  useEffect(() => {
-    const controller = new AbortController();
-    setModelsLoading(true);
-    const install = (list: readonly ImageModel[]) => {
-      setModels([...list]);
-      setModel((current) => choose(list, current, callbacks.current.defaultModel));
-    };
-    const { url, init } = modelListRequest(apiBase);
-    fetch(url, { ...init, signal: controller.signal })
-      .then(async (response) => {
-        const reply = await readJsonReply(response);
-        if (!response.ok || reply === undefined) throw new Error(`请求失败 (${response.status})`);
-        if (!controller.signal.aborted) install(modelsOrBuiltIn(readImageModels(reply)));
-      })
-      .catch(() => {
-        if (!controller.signal.aborted) install(FALLBACK_MODELS);
-      })
-      .finally(() => {
-        if (!controller.signal.aborted) setModelsLoading(false);
-      });
-    return () => controller.abort();
-  }, [apiBase]);
 
   const takeFile = async (file: File, via: 'drop' | 'chooser' | 'paste') => {
     const refused = typeRefusal(file, via);
@@ -134,8 +100,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
       showSource(null);
       return;
     }
-    const preview = URL.createObjectURL(file);
-    previews.current.add(preview);
+    const preview = previews.make(file);
     showSource({ preview, remote: null });
     const stillThis = () => mounted.current && sourceRef.current?.preview === preview;
     const fail = (text: string) => {
@@ -150,16 +115,12 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
     }
     setUploading(true);
     try {
-      const { url, init } = uploadRequest(file, apiBase);
-      const response = await fetch(url, init);
-      if (!response.ok) return fail(`上传失败 (${response.status})`);
-      const address = uploadAddress(await readJsonReply(response));
-      if (!address) return fail('上传返回格式异常');
+      const address = await uploadSource(file, apiBase);
       if (!stillThis()) return;
       showSource({ preview: address, remote: address });
-      release(preview);
+      previews.release(preview);
     } catch (e) {
-      fail(errorText(e) || UNKNOWN_ERROR);
+      fail(textOf(e, UNKNOWN_FAILURE));
     } finally {
       if (mounted.current) setUploading(false);
     }
@@ -175,14 +136,9 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
       setSkeletons(params.count ?? 1);
       setRegeneratingId(regenerating);
       try {
-        if (params.mode !== 'text2img' && !params.imageUrl) throw new Error('请先上传源图片');
-        const { url, init } = generationRequest(params, apiBase);
-        const response = await fetch(url, { ...init, signal: controller.signal });
-        const reply = await readJsonReply(response);
+        if (params.mode !== 'text2img' && !params.imageUrl) throw new Error(NO_SOURCE);
+        const addresses = await requestImages(params, apiBase, controller.signal);
         if (controller.signal.aborted) return;
-        if (!response.ok || reply === undefined) throw new Error(serviceFailureText(response.status, reply));
-        const addresses = normalizeImages(reply);
-        if (addresses.length === 0) throw new Error('未返回任何图片，请稍后重试');
         const timestamp = Date.now();
         const made = addresses.map(
           (address, n): GeneratedImage => ({
@@ -199,7 +155,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         for (const image of made) callbacks.current.onImageGenerated?.(image);
       } catch (e) {
         if (controller.signal.aborted || isAbort(e)) return;
-        setError(errorText(e) || UNKNOWN_ERROR);
+        setError(textOf(e, UNKNOWN_FAILURE));
       } finally {
         if (generation.current === controller) {
           generation.current = null;
@@ -214,21 +170,21 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
 
   const submitText = () => {
     const text = prompt.trim();
-    if (!text) return setError('请输入提示词');
-    if (!model) return setError('请选择模型');
+    if (!text) return setError(NO_PROMPT);
+    if (!model) return setError(NO_MODEL);
     void runGeneration({ mode: 'text2img', prompt: text, model, size, count, negativePrompt: negative.trim(), style: textStyle });
   };
   const submitEdit = () => {
     const text = instruction.trim();
-    if (!source) return setError('请先上传源图片');
+    if (!source) return setError(NO_SOURCE);
     if (!text) return setError('请输入修改指令');
-    if (!model) return setError('请选择模型');
+    if (!model) return setError(NO_MODEL);
     void runGeneration({ mode: 'img2img', prompt: text, model, imageUrl: source.remote ?? undefined, strength, count: 1 });
   };
   const submitStyle = () => {
     const chosen = STYLE_PRESETS.find((p) => p.id === preset) ?? STYLE_PRESETS[0];
-    if (!source) return setError('请先上传源图片');
-    if (!model) return setError('请选择模型');
+    if (!source) return setError(NO_SOURCE);
+    if (!model) return setError(NO_MODEL);
     void runGeneration({
       mode: 'style',
       prompt: stylePrompt(chosen),
@@ -240,22 +196,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
     });
   };
 
-  const download = useCallback(async (image: GeneratedImage) => {
-    try {
-      const response = await fetch(image.url, { mode: 'cors' });
-      if (!response.ok) throw new Error(String(response.status));
-      const href = URL.createObjectURL(await response.blob());
-      const link = document.createElement('a');
-      link.href = href;
-      link.download = downloadName(image.id, image.url);
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(href), 1000);
-    } catch {
-      window.open(image.url, '_blank', 'noopener,noreferrer');
-    }
-  }, []);
+  const download = useCallback((image: GeneratedImage) => saveAddress(image.url, downloadName(image.id, image.url)), []);
 
   const copyLink = async (image: GeneratedImage) => {
     if (!(await copyText(image.url))) {
@@ -467,18 +408,7 @@ export default function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, cl
         </button>
       </section>
 
-      {error && (
-        <div className="imggen-error" role="alert">
-          <CloseIcon size={16} />
-          <div className="imggen-error__text">
-            <p className="imggen-error__title">生成失败</p>
-            <p>{error}</p>
-          </div>
-          <button type="button" className="imggen-error__close" aria-label="关闭" onClick={() => setError(null)}>
-            <CloseIcon size={14} />
-          </button>
-        </div>
-      )}
+      {error && <ErrorBanner name="imggen-error" title="生成失败" text={error} onClose={() => setError(null)} />}
 
       <section className="imggen-results">
         <div className="imggen-results__head">

@@ -1,7 +1,7 @@
 // The model pill at the header's right and its menu.
-import { useCallback, useRef, useState } from 'react';
-import { usePressOutside } from '../../lib/use-press-outside';
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
+import { ModelMenu } from '../ui/ModelMenu';
+import { Spinner } from '../ui/Spinner';
 import type { ImageModel } from './types';
 
 interface Props {
@@ -11,19 +11,21 @@ interface Props {
   onSelect: (id: string) => void;
 }
 
+const CLASSES = {
+  root: 'imggen-model',
+  trigger: 'imggen-model__trigger',
+  menu: 'imggen-model__menu',
+  option: 'imggen-model__option',
+  activeOption: 'imggen-model__option--active',
+};
+
 export function ModelSelector({ models, loading, selected, onSelect }: Props) {
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
   const chosen = models.find((m) => m.id === selected);
-  const close = useCallback(() => setOpen(false), []);
-
-  usePressOutside(root, open, close);
-
   let label;
   if (loading)
     label = (
       <>
-        <span className="imggen-spinner" />
+        <Spinner />
         加载模型…
       </>
     );
@@ -37,39 +39,25 @@ export function ModelSelector({ models, loading, selected, onSelect }: Props) {
   else label = <span className="imggen-model__muted">{models.length ? '选择模型' : '暂无可用模型'}</span>;
 
   return (
-    <div className="imggen-model" ref={root}>
-      <button
-        type="button"
-        className="imggen-model__trigger"
-        disabled={loading || models.length === 0}
-        aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
-      >
-        {label}
-        <ChevronDownIcon size={12} />
-      </button>
-      {open && (
-        <ul className="imggen-model__menu" role="listbox">
-          {models.map((m) => (
-            <li key={m.id}>
-              <button
-                type="button"
-                role="option"
-                aria-selected={m.id === selected}
-                className={`imggen-model__option${m.id === selected ? ' imggen-model__option--active' : ''}`}
-                onClick={() => {
-                  onSelect(m.id);
-                  setOpen(false);
-                }}
-              >
-                <span className="imggen-model__option-name">{m.name}</span>
-                {m.description && <span className="imggen-model__option-desc">{m.description}</span>}
-                {m.id === selected && <CheckIcon size={14} />}
-              </button>
-            </li>
-          ))}
-        </ul>
+    <ModelMenu
+      models={models}
+      selected={selected}
+      onSelect={onSelect}
+      classes={CLASSES}
+      disabled={loading || models.length === 0}
+      trigger={
+        <>
+          {label}
+          <ChevronDownIcon size={12} />
+        </>
+      }
+      option={(m, isChosen) => (
+        <>
+          <span className="imggen-model__option-name">{m.name}</span>
+          {m.description && <span className="imggen-model__option-desc">{m.description}</span>}
+          {isChosen && <CheckIcon size={14} />}
+        </>
       )}
-    </div>
+    />
   );
 }

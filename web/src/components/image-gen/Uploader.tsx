@@ -1,6 +1,8 @@
 // The source image region: drop, click to choose, or paste.
-import { useRef, useState, type ClipboardEvent, type DragEvent } from 'react';
+import { useRef, type ClipboardEvent } from 'react';
+import { useFileDrop } from '../../lib/use-file-drop';
 import { UploadIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { pastedImage } from './source-file';
 import { ACCEPTED_TYPES } from './types';
 
@@ -13,15 +15,11 @@ interface Props {
 
 export function Uploader({ image, uploading, onFile, onRemove }: Props) {
   const chooser = useRef<HTMLInputElement>(null);
-  const [dragging, setDragging] = useState(false);
   const choose = () => chooser.current?.click();
-
-  const onDrop = (event: DragEvent) => {
-    event.preventDefault();
-    setDragging(false);
-    const file = event.dataTransfer.files[0];
+  // A drop is ignored while a source image is shown; "更换" replaces it through the chooser.
+  const drop = useFileDrop(([file]) => {
     if (file && !image) onFile(file, 'drop');
-  };
+  });
   const onPaste = (event: ClipboardEvent) => {
     if (image) return;
     const file = pastedImage(event.clipboardData?.items);
@@ -30,7 +28,7 @@ export function Uploader({ image, uploading, onFile, onRemove }: Props) {
     onFile(file, 'paste');
   };
 
-  const classes = ['imggen-upload', image && 'imggen-upload--filled', dragging && 'imggen-upload--drag'].filter(Boolean);
+  const classes = ['imggen-upload', image && 'imggen-upload--filled', drop.dragging && 'imggen-upload--drag'].filter(Boolean);
   return (
     <div
       className={classes.join(' ')}
@@ -44,12 +42,9 @@ export function Uploader({ image, uploading, onFile, onRemove }: Props) {
           choose();
         }
       }}
-      onDragOver={(e) => {
-        e.preventDefault();
-        setDragging(true);
-      }}
-      onDragLeave={() => setDragging(false)}
-      onDrop={onDrop}
+      onDragOver={drop.onDragOver}
+      onDragLeave={drop.onDragLeave}
+      onDrop={drop.onDrop}
       onPaste={onPaste}
     >
       <input
@@ -68,7 +63,7 @@ export function Uploader({ image, uploading, onFile, onRemove }: Props) {
           <img className="imggen-upload__preview" src={image} alt="源图片" />
           {uploading && (
             <div className="imggen-upload__busy">
-              <span className="imggen-spinner" />
+              <Spinner />
               上传中…
             </div>
           )}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadName, uid } from './result-names';
+import { downloadName } from './result-names';
 
 describe('download names', () => {
   it.each([
@@ -10,9 +10,5 @@ describe('download names', () => {
     ['data:image/png;base64,AAA', 'pelkin-id-0.png'],
   ])('%s saves as %s', (url, name) => {
     expect(downloadName('id-0', url)).toBe(name);
-  });
-
-  it('ids are time and six random characters in base 36', () => {
-    expect(uid()).toMatch(/^[0-9a-z]+-[0-9a-z]{6}$/);
   });
 });

@@ -93,10 +93,3 @@ export const EMPTY_LIST_MODELS: readonly ImageModel[] = [
   { id: 'wanx2.1-t2i-plus', name: '万相 2.1 Plus', description: '高质量生成，细节丰富' },
   { id: 'wanx-v1', name: '通义万相 v1', description: '中文理解强，适合写实/艺术风格' },
 ];
-
-// Installed when the model request fails.
-export const FALLBACK_MODELS: readonly ImageModel[] = [
-  { id: 'pelkin-flux', name: 'Pelkin Flux', description: '通用高质量图像模型' },
-  { id: 'pelkin-pro', name: 'Pelkin Pro', description: '高保真写实模型' },
-  { id: 'pelkin-anime', name: 'Pelkin Anime', description: '动漫风格专用' },
-];

@@ -1,30 +1,22 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { answerFetch } from '../../lib/fetch-stub.test-support';
 import { FAILED_TEXT, UNREACHABLE_TEXT, authenticate, demoSignIn, type AuthMode } from './auth';
 
 const USER = { id: 'u1', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'free' };
 const FIELDS = { username: 'alice', email: 'a@example.test', password: 'secret-pw' };
 
-// A fetch that records its request and answers with `body` as the response text.
-function answering(body: string, status = 200) {
-  const seen: { url: string; init: RequestInit }[] = [];
-  const fetcher = (async (url: string, init: RequestInit) => {
-    seen.push({ url, init });
-    return new Response(body, { status });
-  }) as unknown as typeof fetch;
-  return { fetcher, seen };
-}
 
 describe('authenticate', () => {
   it.each<[AuthMode, string, object]>([
     ['login', '/api/auth/login', { email: FIELDS.email, password: FIELDS.password }],
     ['register', '/api/auth/register', { email: FIELDS.email, password: FIELDS.password, username: 'alice' }],
   ])('%s posts JSON to %s with only its own keys', async (mode, path, body) => {
-    const { fetcher, seen } = answering(JSON.stringify({ success: true, data: { accessToken: 't', user: USER } }));
-    await authenticate(mode, FIELDS, fetcher);
+    const seen = answerFetch(200, JSON.stringify({ success: true, data: { accessToken: 't', user: USER } }));
+    await authenticate(mode, FIELDS);
     expect(seen).toHaveLength(1);
     expect(seen[0].url).toBe(path);
     expect(seen[0].init.method).toBe('POST');
-    expect(seen[0].init.headers).toEqual({ 'Content-Type': 'application/json' });
+    expect(seen[0].init.headers).toMatchObject({ 'Content-Type': 'application/json' });
     expect(JSON.parse(seen[0].init.body as string)).toStrictEqual(body);
   });
 
@@ -37,14 +29,15 @@ describe('authenticate', () => {
     ['a reply that is not JSON', 200, '<!doctype html><html></html>', { ok: false, error: UNREACHABLE_TEXT }],
     ['a JSON null reply', 502, 'null', { ok: false, error: FAILED_TEXT }],
   ])('reads %s', async (_name, status, body, outcome) => {
-    expect(await authenticate('login', FIELDS, answering(body, status).fetcher)).toEqual(outcome);
+    answerFetch(status, body);
+    expect(await authenticate('login', FIELDS)).toEqual(outcome);
   });
 
   it('a request that cannot be sent shows the connection text', async () => {
-    const failing = (async () => {
+    vi.stubGlobal('fetch', async () => {
       throw new TypeError('Failed to fetch');
-    }) as unknown as typeof fetch;
-    expect(await authenticate('register', FIELDS, failing)).toEqual({ ok: false, error: UNREACHABLE_TEXT });
+    });
+    expect(await authenticate('register', FIELDS)).toEqual({ ok: false, error: UNREACHABLE_TEXT });
   });
 });
 

@@ -1,4 +1,5 @@
 // Sign-in and registration against the web service, and the demo user that needs no server.
+import { postJson } from '../../lib/service-fetch';
 import { asUserInfo } from './session';
 import type { UserInfo } from './user';
 
@@ -38,20 +39,15 @@ export function readAuthReply(reply: unknown): AuthOutcome {
   return { ok: true, user, token };
 }
 
-export async function authenticate(mode: AuthMode, fields: AuthFields, fetcher: typeof fetch = fetch): Promise<AuthOutcome> {
+export async function authenticate(mode: AuthMode, fields: AuthFields): Promise<AuthOutcome> {
   const { path, body } = authRequest(mode, fields);
   let reply: unknown;
   try {
-    const response = await fetcher(path, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(body),
-    });
-    reply = await response.json();
+    reply = (await postJson(path, body)).body;
   } catch {
     return { ok: false, error: UNREACHABLE_TEXT };
   }
-  return readAuthReply(reply);
+  return reply === undefined ? { ok: false, error: UNREACHABLE_TEXT } : readAuthReply(reply);
 }
 
 export const DEMO_TOKEN = 'guest-pass';

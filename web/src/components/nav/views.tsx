@@ -1,12 +1,13 @@
 // The page's views, in the navigation rail's order: adding a view is one row here.
 import { lazy, Suspense, type ComponentType } from 'react';
-import FreeCanvas from '../canvas/FreeCanvas';
+import { FreeCanvas } from '../canvas/FreeCanvas';
 import { ChatView } from '../chat/ChatView';
 import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
-import ImageGenPanel from '../image-gen/ImageGenPanel';
+import { ImageGenPanel } from '../image-gen/ImageGenPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
-import SSHPanel from '../ssh/SSHPanel';
-import WorkPanel from '../work/WorkPanel';
+import { SSHPanel } from '../ssh/SSHPanel';
+import { Spinner } from '../ui/Spinner';
+import { WorkPanel } from '../work/WorkPanel';
 
 // What the page shell hands every view.
 export interface ViewProps {
@@ -15,14 +16,14 @@ export interface ViewProps {
 }
 
 // The code view brings the editor runtime: its chunk loads when the view first opens.
-const CodeEditor = lazy(() => import('../code/CodeEditor'));
+const CodeEditor = lazy(() => import('../code/CodeEditor').then(({ CodeEditor }) => ({ default: CodeEditor })));
 
 function CodeView() {
   return (
     <Suspense
       fallback={
         <div className="app-loading">
-          <div className="app-loading__spinner" />
+          <Spinner large className="app-loading__spinner" />
         </div>
       }
     >

@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
 import { invoke } from '../../lib/desktop-env';
-import { errorText } from './error-text';
+import { textOf } from '../../lib/failure-text';
+import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
 import { canSave, COLOR_PALETTE, genId, initialValues, readPort, saveRecord, testRecord, type FormValues } from './host-form';
 import type { SshHost } from './types';
 
@@ -46,7 +46,7 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
     try {
       text = String(await invoke('ssh_test_connection', { host: testRecord(values, host) }));
     } catch (error) {
-      text = `失败: ${errorText(error)}`;
+      text = `失败: ${textOf(error)}`;
     }
     setTesting(false);
     setResult({ text, ok: text.includes('成功') });

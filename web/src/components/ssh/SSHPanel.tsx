@@ -1,10 +1,11 @@
 import { useEffect, useState } from 'react';
-import { PlusIcon, RefreshIcon, ServerIcon } from '../icons/Icons';
 import { invoke } from '../../lib/desktop-env';
-import { HostCard } from './HostCard';
-import { HostFormModal } from './HostFormModal';
+import { PlusIcon, RefreshIcon, ServerIcon } from '../icons/Icons';
+import { Spinner } from '../ui/Spinner';
 import { withSavedHost } from './host-form';
 import { stateOf } from './host-states';
+import { HostCard } from './HostCard';
+import { HostFormModal } from './HostFormModal';
 import { TerminalModal } from './TerminalModal';
 import type { HostStatus, SshHost } from './types';
 import { useHostMonitor } from './use-host-monitor';
@@ -12,7 +13,7 @@ import { useHostMonitor } from './use-host-monitor';
 // null: the form is closed; editing null: a new host.
 type FormTarget = { editing: SshHost | null } | null;
 
-export default function SSHPanel() {
+export function SSHPanel() {
   const [hosts, setHosts] = useState<SshHost[]>([]);
   const [loading, setLoading] = useState(true);
   const [form, setForm] = useState<FormTarget>(null);
@@ -92,7 +93,7 @@ export default function SSHPanel() {
       <div className="ssh-content">
         {loading ? (
           <div className="ssh-loading">
-            <div className="ssh-loading__spinner" />
+            <Spinner large className="ssh-loading__spinner" />
             <span>加载中...</span>
           </div>
         ) : hosts.length === 0 ? (

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { CloseIcon, TerminalIcon } from '../icons/Icons';
 import { invoke } from '../../lib/desktop-env';
-import { errorText } from './error-text';
+import { textOf } from '../../lib/failure-text';
+import { CloseIcon, TerminalIcon } from '../icons/Icons';
 import { address, openingLines, outputLines } from './terminal';
 import type { SshHost } from './types';
 
@@ -34,7 +34,7 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
     try {
       added = outputLines(String(await invoke('ssh_exec', { hostId: host.id, command })));
     } catch (error) {
-      added = [`错误: ${errorText(error)}`];
+      added = [`错误: ${textOf(error)}`];
     }
     setLines((l) => [...l, ...added, '']);
     setRunning(false);

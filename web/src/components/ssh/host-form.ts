@@ -1,4 +1,5 @@
 // The host form's values, its checks and the records it sends.
+import { randomPart } from '../../lib/uid';
 import type { AuthType, SshHost } from './types';
 
 export const COLOR_PALETTE = ['#007AFF', '#30d158', '#bf5af2', '#ff9500', '#64d2ff', '#ff375f', '#5e5ce6', '#ffd60a'] as const;
@@ -22,7 +23,7 @@ export function hostColor(color: string | null | undefined): string {
 }
 
 export function genId(now: number = Date.now(), random: number = Math.random()): string {
-  return `ssh-${now}-${random.toString(36).substring(2, 8)}`;
+  return `ssh-${now}-${randomPart(random)}`;
 }
 
 export function readPort(text: string): number {

@@ -1,7 +1,8 @@
 // Connection states of the shown hosts and their metric polling.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef } from 'react';
 import { invoke } from '../../lib/desktop-env';
-import { errorText } from './error-text';
+import { textOf } from '../../lib/failure-text';
+import { useLiveState } from '../../lib/use-live-state';
 import {
   adoptOnline,
   applyMetrics,
@@ -28,9 +29,8 @@ export interface HostMonitor {
 }
 
 export function useHostMonitor(): HostMonitor {
-  const [states, setStates] = useState<HostStates>(() => new Map());
   // The authority: answers are checked against it synchronously, React state mirrors it.
-  const current = useRef<HostStates>(states);
+  const [states, current, setStates] = useLiveState<HostStates>(new Map());
   const inFlight = useRef(new Set<string>());
   const sessions = useRef(0);
   const alive = useRef(false);
@@ -46,10 +46,9 @@ export function useHostMonitor(): HostMonitor {
     if (!alive.current) return false;
     const next = change(current.current);
     if (next === current.current) return false;
-    current.current = next;
     setStates(next);
     return true;
-  }, []);
+  }, [current, setStates]);
 
   // One request per host at a time: rounds overlap, and a slow host must not pile them up.
   const fetchMetrics = useCallback(
@@ -61,7 +60,7 @@ export function useHostMonitor(): HostMonitor {
       try {
         outcome = { ok: true, info: await invoke('ssh_system_info', { hostId: id }) };
       } catch (error) {
-        outcome = { ok: false, error: errorText(error) };
+        outcome = { ok: false, error: textOf(error) };
       } finally {
         inFlight.current.delete(id);
       }
@@ -88,7 +87,7 @@ export function useHostMonitor(): HostMonitor {
       try {
         await invoke('ssh_connect', { host });
       } catch (e) {
-        error = errorText(e);
+        error = textOf(e);
       }
       if (update((s) => finishConnect(s, host.id, session, error))) {
         if (error === null) await fetchMetrics(host.id, false);

@@ -8,8 +8,8 @@ import {
   minimizeWindow,
   onWindowResized,
   toggleMaximize,
-  type Platform,
 } from '../../lib/desktop-env';
+import type { Platform } from '../../lib/shell-records';
 import { PelkinLogo } from '../icons/Icons';
 
 // The native page script drags the window from a press on an element carrying this attribute

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { UpdateInfo } from '../../lib/desktop-env';
+import type { UpdateInfo } from '../../lib/shell-records';
 
 // The bridge, with answers the test releases one by one.
 const bridge = vi.hoisted(() => ({

@@ -1,6 +1,7 @@
 // Looks for a newer release 3 s after start and whenever the tray asks, and offers to install it.
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { checkForUpdates, installUpdate, isDesktop, onDesktopEvent } from '../../lib/desktop-env';
+import { Spinner } from '../ui/Spinner';
 import { INITIAL_UPDATE_STATE, updateReducer, type UpdateEvent } from './update-state';
 
 export const FIRST_CHECK_DELAY_MS = 3000;
@@ -44,7 +45,7 @@ export function UpdateNotification() {
     case 'checking':
       return (
         <div className="update-toast update-toast--info" role="status">
-          <span className="update-toast__spinner" />
+          <Spinner className="update-toast__spinner" />
           正在检查更新…
         </div>
       );
@@ -70,7 +71,7 @@ export function UpdateNotification() {
     case 'downloading':
       return (
         <div className="update-toast update-toast--downloading" role="status">
-          <span className="update-toast__spinner" />
+          <Spinner className="update-toast__spinner" />
           正在下载并安装更新…
         </div>
       );

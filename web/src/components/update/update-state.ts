@@ -1,5 +1,5 @@
 // The update banner's states and how checks, installs and the user move between them.
-import type { UpdateInfo } from '../../lib/desktop-env';
+import type { UpdateInfo } from '../../lib/shell-records';
 
 export type UpdatePhase = 'idle' | 'checking' | 'available' | 'downloading' | 'error';
 

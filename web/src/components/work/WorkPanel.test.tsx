@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import WorkPanel from './WorkPanel';
+import { WorkPanel } from './WorkPanel';
 
 // A socket the test opens, feeds and closes by hand.
 class FakeSocket {

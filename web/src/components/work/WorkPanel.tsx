@@ -1,7 +1,8 @@
 // The Work view: one task handed to a master model, followed live over the web service's socket.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { isImageAddress } from '../../lib/image-address';
-import { errorText, isAbort, readJsonReply } from '../../lib/json-reply';
+import { textOf } from '../../lib/failure-text';
+import { isAbort } from '../../lib/service-fetch';
 import {
   CheckIcon,
   CloseIcon,
@@ -15,10 +16,12 @@ import {
   TerminalIcon,
   type IconComponent,
 } from '../icons/Icons';
+import { ErrorBanner } from '../ui/ErrorBanner';
+import { Spinner } from '../ui/Spinner';
 import { applyFrame, parseFrame } from './frames';
 import { renderMarkdown } from './markdown';
 import { completion, phaseState, reconnectDelay } from './progress';
-import { extractTaskId, progressSocketUrl, runFailureText, runRequest } from './run-request';
+import { progressSocketUrl, requestRun } from './service';
 import {
   CONN_LABELS,
   PHASES,
@@ -49,7 +52,6 @@ const PHASE_BOX: Partial<Record<WorkTaskState['status'], string>> = {
 
 const MAX_RETRIES_TEXT = '实时连接断开，已达到最大重试次数。';
 
-const Spinner = () => <span className="work-spinner" aria-hidden="true" />;
 
 // What socket callbacks and timers read, so they never act on values of an earlier render.
 interface Live {
@@ -64,7 +66,7 @@ interface Live {
   onResult: WorkPanelProps['onResult'];
 }
 
-export default function WorkPanel({ model, onResult, className }: WorkPanelProps) {
+export function WorkPanel({ model, onResult, className }: WorkPanelProps) {
   const [task, setTask] = useState('');
   const [context, setContext] = useState('');
   const [state, setShownState] = useState<WorkTaskState | null>(null);
@@ -180,26 +182,20 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
     setState({ id: '', task: trimmed, status: 'pending', subtasks: [] });
     const controller = new AbortController();
     live.request = controller;
-    const { url, init } = runRequest(trimmed, model, context);
     try {
-      const response = await fetch(url, { ...init, signal: controller.signal });
-      const reply = await readJsonReply(response);
+      const started = await requestRun(trimmed, model, context, controller.signal);
       if (controller.signal.aborted) return;
-      if (!response.ok || reply === undefined) {
-        failRun(runFailureText(response.status, response.ok ? undefined : reply));
+      if (!started.ok) {
+        failRun(started.error);
         return;
       }
-      const id = extractTaskId(reply);
-      if (!id) {
-        failRun('未收到任务 ID');
-        return;
-      }
+      const id = started.taskId;
       live.taskId = id;
       if (live.state) setState({ ...live.state, id, status: 'analyzing' });
       openSocket(id);
     } catch (error) {
       if (controller.signal.aborted || isAbort(error)) return;
-      failRun(errorText(error) || '请求失败');
+      failRun(textOf(error, '请求失败'));
     } finally {
       if (live.request === controller) live.request = null;
     }
@@ -235,6 +231,9 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
   const progress = completion(state?.subtasks ?? []);
   const showCards = !!state && state.subtasks.length > 0 && status !== 'pending' && status !== 'analyzing';
   const phaseBox = status ? PHASE_BOX[status] : undefined;
+  // Rendered once per result, not on every frame or keystroke that re-renders the view.
+  const resultText = state?.result;
+  const renderedResult = useMemo(() => (resultText ? renderMarkdown(resultText) : null), [resultText]);
 
   return (
     <div className={`work-panel${className ? ` ${className}` : ''}`}>
@@ -338,15 +337,7 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
         </section>
       )}
 
-      {status === 'failed' && (
-        <section className="work-error" role="alert">
-          <CloseIcon size={16} />
-          <div>
-            <p className="work-error__title">任务执行失败</p>
-            <p className="work-error__text">{state?.error || '未知错误'}</p>
-          </div>
-        </section>
-      )}
+      {status === 'failed' && <ErrorBanner name="work-error" title="任务执行失败" text={state?.error || '未知错误'} />}
 
       {status === 'done' && (
         <section className="work-result">
@@ -357,7 +348,7 @@ export default function WorkPanel({ model, onResult, className }: WorkPanelProps
             任务完成
           </h3>
           <div className="work-result__body work-md">
-            {state?.result ? renderMarkdown(state.result) : <p>任务已完成，但没有返回结果内容。</p>}
+            {renderedResult ?? <p>任务已完成，但没有返回结果内容。</p>}
           </div>
         </section>
       )}

@@ -34,3 +34,22 @@ describe('renderMarkdown', () => {
     expect(html(source).length).toBeGreaterThan(0);
   });
 });
+
+// Results come from a model: unclosed marks must not make rendering slow. Each input here took
+// seconds with backtracking patterns; the bound is generous for a slow machine.
+describe('renderMarkdown on pathological results', () => {
+  const BOUND_MS = 1500;
+  it.each([
+    ['unclosed link openings', '['.repeat(80000)],
+    ['links without a closing parenthesis', '[a]('.repeat(20000)],
+    ['unclosed bold and italic', '**a'.repeat(30000)],
+    ['unclosed code spans', `a\`${'b'.repeat(100000)}`],
+    ['a long paragraph line of spaces and digits', `${' '.repeat(50000)}${'1'.repeat(50000)}`],
+    ['a rule that almost matches', `${'- '.repeat(50000)}x`],
+    ['many short lines of markers', '[*`\n'.repeat(30000)],
+  ])('%s', (_name, source) => {
+    const started = performance.now();
+    html(source);
+    expect(performance.now() - started).toBeLessThan(BOUND_MS);
+  });
+});

@@ -1,6 +1,8 @@
 // A small Markdown renderer for the run's result: React elements only, never HTML text.
-// Every branch consumes at least one line, so any input ends.
+// Every branch consumes at least one line, so any input ends; the line patterns are anchored and
+// the inline marks are found in one pass, so the time is linear in the result's length.
 import type { MouseEvent, ReactNode } from 'react';
+import { scanInline } from '../../lib/inline-marks';
 
 const FENCE = '```';
 const HEADING = /^(#{1,6})\s+(.*)$/;
@@ -8,8 +10,6 @@ const RULE = /^\s*([-*_])(?:\s*\1){2,}\s*$/;
 const QUOTE = /^>\s?(.*)$/;
 const BULLET = /^\s*[-*+]\s+(.*)$/;
 const NUMBERED = /^\s*\d+\.\s+(.*)$/;
-// Code span, bold, italic, link, tried in this order at each position.
-const INLINE = /`([^`]+)`|\*\*([^*]+)\*\*|\*([^*\n]+)\*|\[([^\]]+)\]\(([^\s)]+)\)/g;
 const WEB_ADDRESS = /^https?:\/\//i;
 
 const isBlank = (line: string) => line.trim() === '';
@@ -24,27 +24,25 @@ function openOutside(event: MouseEvent<HTMLAnchorElement>) {
 }
 
 export function renderInline(text: string): ReactNode[] {
-  const out: ReactNode[] = [];
-  let last = 0;
-  for (const match of text.matchAll(INLINE)) {
-    const at = match.index ?? 0;
-    if (at > last) out.push(text.slice(last, at));
-    const [whole, code, bold, italic, label, target] = match;
-    const key = out.length;
-    if (code !== undefined) out.push(<code key={key}>{code}</code>);
-    else if (bold !== undefined) out.push(<strong key={key}>{bold}</strong>);
-    else if (italic !== undefined) out.push(<em key={key}>{italic}</em>);
-    else if (WEB_ADDRESS.test(target))
-      out.push(
-        <a key={key} href={target} target="_blank" rel="noopener noreferrer" onClick={openOutside}>
-          {label}
-        </a>,
-      );
-    else out.push(label);
-    last = at + whole.length;
-  }
-  if (last < text.length) out.push(text.slice(last));
-  return out;
+  return scanInline(text, ['code', 'bold', 'italic', 'link']).map((span, key) => {
+    switch (span.kind) {
+      case 'code':
+        return <code key={key}>{span.text}</code>;
+      case 'bold':
+        return <strong key={key}>{span.text}</strong>;
+      case 'italic':
+        return <em key={key}>{span.text}</em>;
+      case 'link':
+        if (!WEB_ADDRESS.test(span.target)) return span.text;
+        return (
+          <a key={key} href={span.target} target="_blank" rel="noopener noreferrer" onClick={openOutside}>
+            {span.text}
+          </a>
+        );
+      default:
+        return span.text;
+    }
+  });
 }
 
 // Consecutive lines matching `pattern`, from `start`; returns their captured texts and the next index.

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "../download_name.h"
 
 namespace pelkin {
@@ -22,11 +24,12 @@ Saving* saving_of(WebKitDownload* download) {
 }
 
 // Creates the file only when nothing is there, so the place is ours before WebKit writes it.
-bool claim_file(const std::string& path) {
+// A folder that cannot be written, a full disk or a name too long fails every other try alike.
+Claim claim_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == EEXIST ? Claim::exists : Claim::failed;
   ::close(fd);
-  return true;
+  return Claim::claimed;
 }
 
 std::string base_name(const std::string& path) {

@@ -195,7 +195,7 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
   run_on_main_guarded([&] {
     const char* path = webkit_uri_scheme_request_get_path(request);
     if (path && (std::string_view(path) == "/media/" || std::string_view(path) == "/media")) {
-      shell->serve_media(request);
+      shell->media_.serve(request);
       return;
     }
     ServedAsset asset = serve_asset(*shell->context_.assets, path ? path : "");
@@ -209,81 +209,6 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
     g_object_unref(stream);
     g_bytes_unref(bytes);
   });
-}
-
-void GtkShell::serve_media(WebKitURISchemeRequest* request) {
-  constexpr std::uint64_t kMaxBoundedRange = 16 * 1024 * 1024;
-  auto answer = [&](int status, const char* reason, GInputStream* stream, std::uint64_t length,
-                    const std::string& type, SoupMessageHeaders* headers) {
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(length));
-    webkit_uri_scheme_response_set_status(response, status, reason);
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
-    if (headers) webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-  };
-  auto refuse = [&](int status, const char* reason) {
-    GInputStream* empty = g_memory_input_stream_new();
-    answer(status, reason, empty, 0, "text/plain", nullptr);
-    g_object_unref(empty);
-  };
-
-  std::string uri = webkit_uri_scheme_request_get_uri(request);
-  auto q = uri.find('?');
-  auto requested = q == std::string::npos ? std::nullopt : query_value(std::string_view(uri).substr(q + 1), "path");
-  auto file = requested ? media_.resolve(*requested) : Result<std::string>(fail("no path"));
-  if (!file) return refuse(404, "Not Found");
-
-  GObjectPtr<GFile> gfile(g_file_new_for_path(file->c_str()));
-  GError* error = nullptr;
-  GObjectPtr<GFileInputStream> in(g_file_read(gfile.get(), nullptr, &error));
-  GObjectPtr<GFileInfo> info(in ? g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, &error)
-                                : nullptr);
-  if (!in || !info) {
-    if (error) g_error_free(error);
-    return refuse(404, "Not Found");
-  }
-  auto size = std::uint64_t(g_file_info_get_size(info.get()));
-  std::string type(content_type_for(*file));
-
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Accept-Ranges", "bytes");
-  const char* range_header = nullptr;
-  if (SoupMessageHeaders* req = webkit_uri_scheme_request_get_http_headers(request))
-    range_header = soup_message_headers_get_one(req, "Range");
-  auto range = parse_byte_range(range_header ? range_header : "", size);
-  if (!range) {
-    soup_message_headers_append(headers, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
-    GInputStream* empty = g_memory_input_stream_new();
-    answer(416, "Range Not Satisfiable", empty, 0, type, headers);
-    g_object_unref(empty);
-    return;
-  }
-  if (!*range) return answer(200, "OK", G_INPUT_STREAM(in.get()), size, type, headers);
-
-  ByteRange r = **range;
-  if (!g_seekable_seek(G_SEEKABLE(in.get()), goffset(r.first), G_SEEK_SET, nullptr, nullptr)) {
-    soup_message_headers_unref(headers);
-    return refuse(500, "Internal Server Error");
-  }
-  GObjectPtr<GInputStream> body;
-  if (r.last + 1 < size) {  // a bounded range is read into memory, at most 16 MiB of it
-    r.last = std::min(r.last, r.first + kMaxBoundedRange - 1);
-    GBytes* bytes = g_input_stream_read_bytes(G_INPUT_STREAM(in.get()), gsize(r.last - r.first + 1), nullptr, nullptr);
-    if (!bytes) {
-      soup_message_headers_unref(headers);
-      return refuse(500, "Internal Server Error");
-    }
-    r.last = r.first + g_bytes_get_size(bytes) - 1;
-    body = GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-  } else {
-    body = GObjectPtr<GInputStream>::ref(G_INPUT_STREAM(in.get()));
-  }
-  soup_message_headers_append(
-      headers, "Content-Range",
-      ("bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) + "/" + std::to_string(size)).c_str());
-  answer(206, "Partial Content", body.get(), r.last - r.first + 1, type, headers);
 }
 
 std::vector<Command> GtkShell::plugin_commands() { return gtk_plugin_commands(*this); }

@@ -12,6 +12,7 @@
 #include "downloads.h"
 #include "gobject_ptr.h"
 #include "gtk_window.h"
+#include "media_server.h"
 #include "shortcut.h"
 #include "tray.h"
 #include "window_state.h"
@@ -54,7 +55,6 @@ class GtkShell final : public ShellBackend {
   void deliver(std::string_view window, std::string_view event, const Json& payload);
   void page_message(const std::string& label, WebKitWebView* view, JSCValue* message, WebKitScriptMessageReply* reply);
   static void serve(WebKitURISchemeRequest* request, gpointer self);
-  void serve_media(WebKitURISchemeRequest* request);
 
   struct ViewBinding {  // what a view's signal handlers need; lives as long as the shell
     GtkShell* shell;
@@ -64,7 +64,7 @@ class GtkShell final : public ShellBackend {
 
   const CompiledContext& context_;
   EventHub& events_;
-  const MediaFiles& media_;
+  MediaServer media_;
   ShellOptions options_;
   PageCallSink on_call_;
   std::string invoke_key_;

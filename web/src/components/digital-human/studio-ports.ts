@@ -1,0 +1,69 @@
+// What the studio's hooks offer each other and the panel: the run's report, the engine, the cloud
+// set-up and the run. Each hook implements one of these and names the others only here.
+import type { DownloadState } from './download-job';
+import type { RunState } from './run-state';
+import type { CloudChoice, SpeechInput } from './requests';
+import type { Avatar, CloudProvider, CostEstimate, EngineStatus, ModelInfo, ModelType, ScriptStyle, SystemInfo } from './types';
+
+export interface RunReport {
+  log(message: string): void;
+  // An error text shown beside the run, whatever its status.
+  notice(error: string): void;
+}
+
+export interface Engine {
+  status: EngineStatus;
+  running: boolean;
+  // Counts the moments the engine was seen becoming running; what depends on a running engine reloads then.
+  runningEpoch: number;
+  systemInfo: SystemInfo | null;
+  models: ModelInfo[];
+  download: DownloadState | null;
+  // Starts the engine without a word in the log; rejects with the engine's failure.
+  launch(): Promise<void>;
+  start(): Promise<void>;
+  stop(): Promise<void>;
+  refreshInfo(): Promise<void>;
+  refreshModels(): Promise<void>;
+  downloadModel(id: ModelType): void;
+}
+
+export interface CloudSetup {
+  providers: CloudProvider[];
+  providerId: string;
+  // The selected provider when the engine listed it.
+  provider: CloudProvider | undefined;
+  cloudModel: string;
+  resolution: string;
+  providerKey: string;
+  llmKey: string;
+  optimize: boolean;
+  scriptStyle: string;
+  styles: ScriptStyle[];
+  estimate: CostEstimate | null;
+  choice: CloudChoice;
+  chooseProvider(id: string): void;
+  setCloudModel(id: string): void;
+  setResolution(resolution: string): void;
+  setProviderKey(key: string): void;
+  setLlmKey(key: string): void;
+  setOptimize(on: boolean): void;
+  setScriptStyle(style: string): void;
+  // Resolves with the list, or null when it failed; only the newest load is shown.
+  loadProviders(): Promise<CloudProvider[] | null>;
+  configure(): Promise<void>;
+}
+
+export interface StudioRun extends RunReport {
+  state: RunState;
+  clearLog(): void;
+  reset(): void;
+  generateLocal(avatar: Avatar | null, card: ModelInfo, speech: SpeechInput, engine: Pick<Engine, 'running'>): Promise<void>;
+  runPipeline(
+    avatar: Avatar | null,
+    speech: SpeechInput,
+    engine: Pick<Engine, 'running' | 'launch'>,
+    cloud: Pick<CloudSetup, 'provider' | 'providerId' | 'providerKey' | 'choice' | 'loadProviders' | 'configure'>,
+  ): Promise<void>;
+  cancel(): Promise<void>;
+}

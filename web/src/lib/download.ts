@@ -1,0 +1,26 @@
+// Saving a file from the page: an `<a download>` of an object address, released a moment later
+// (the desktop program saves such downloads into the download folder).
+const RELEASE_AFTER_MS = 1000;
+
+export function saveBlob(blob: Blob, name: string): void {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER_MS);
+}
+
+// An image address saved under `name`; where it cannot be fetched (refused, or a host without
+// cross-origin access) it opens in a new window instead, without opener or referrer.
+export async function saveAddress(url: string, name: string): Promise<void> {
+  try {
+    const response = await fetch(url, { mode: 'cors' });
+    if (!response.ok) throw new Error(String(response.status));
+    saveBlob(await response.blob(), name);
+  } catch {
+    window.open(url, '_blank', 'noopener,noreferrer');
+  }
+}
