@@ -22,7 +22,7 @@ node tests/bench/canvas.mjs
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
 
-echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd"
+echo "== ssh: one metrics round and 20 hosts polled at once against a local sshd, beside the OpenSSH client"
 build/tests/bench_ssh
 
 echo "== update: a check against a loopback update server; a whole install of a program-sized package; peak memory against endless replies"

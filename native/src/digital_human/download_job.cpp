@@ -89,7 +89,7 @@ void download_model(App& app, DigitalHumanService& service, std::string model_ty
   auto job = std::make_shared<Job>(
       Job{app, std::move(*endpoint), model_type, std::move(status_path), clock.now() + kDownloadLimit, reply});
   start_polling(std::make_shared<const Polling>(
-      Polling{app.runtime, service.lane(), Polling::Order::pause_then_ask, job->endpoint,
+      Polling{app.runtime, service.poll_lane(), Polling::Order::pause_then_ask, job->endpoint,
               [job, &clock] { return clock.now() >= job->deadline; }, [job] { return job->ask(); },
               [job] {
                 emit_download_progress(job->app, job->model_type, 0, "下载超时", "error");

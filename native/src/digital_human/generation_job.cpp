@@ -146,7 +146,7 @@ void generate(App& app, DigitalHumanService& service, DigitalHumanRequest reques
   const Clock& clock = app.runtime.clock();
   job->deadline = clock.now() + kGenerateLimit;
   start_polling(std::make_shared<const Polling>(
-      Polling{app.runtime, service.lane(), Polling::Order::pause_then_ask, job->endpoint,
+      Polling{app.runtime, service.poll_lane(), Polling::Order::pause_then_ask, job->endpoint,
               [job, &clock] { return clock.now() >= job->deadline; }, [job] { return job->ask(); },
               [job] {
                 emit_generate_progress(job->app, 0, "生成超时", "error");

@@ -130,7 +130,7 @@ void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineE
   auto poller = std::make_shared<const Poller>(Poller{
       app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id), clock.now() + kPipelineLimit});
   start_polling(std::make_shared<const Polling>(
-      Polling{app.runtime, service.lane(), Polling::Order::ask_then_pause, endpoint,
+      Polling{app.runtime, service.poll_lane(), Polling::Order::ask_then_pause, endpoint,
               [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
               [poller] { emit_pipeline_error(poller->app, poller->task_id, "管线任务超时"); },
               [poller] { emit_pipeline_error(poller->app, poller->task_id, kEngineGone); }}));

@@ -1,8 +1,8 @@
 #pragma once
 // A job that asks the engine about a task once a second until it ends, its
 // deadline passes or the engine run it was started on is over. Waiting happens
-// on the run time's timers and each request on the engine's own workers, so a
-// job holds a worker only while one of its requests is in flight.
+// on the run time's timers and each request on the engine's polling workers,
+// so a job holds a worker only while one of its requests is in flight.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -51,7 +51,8 @@ struct EngineEndpoint {
   bool run_ended() const { return run != 0 && held_run && held_run->load() != run; }
 };
 
-// Engine requests in flight at once; more wait their turn in order.
+// Engine requests in flight at once on each of the engine's two pools; more
+// wait their turn in order.
 inline constexpr std::size_t kLaneWorkers = 64;
 
 // The engine service, registered once: its state behind its one mutex. A holder
@@ -108,6 +109,10 @@ class DigitalHumanService {
   // The engine commands' own workers: their network waits never hold the
   // shared ones, so the rest of the program answers while the engine hangs.
   WorkerPool& lane() { return lane_; }
+  // The running jobs' polling cycles have workers of their own: a second's
+  // burst of polls never queues a command behind it, and the commands keep a
+  // few warm threads instead of one of every thread the bursts grew.
+  WorkerPool& poll_lane() { return poll_lane_; }
 
   // Notices at once when the engine run `run` (process `pid`) ends by itself:
   // it is reaped and no longer held, and its end is written to the log.
@@ -124,7 +129,9 @@ class DigitalHumanService {
   State state_;
   std::mutex watchers_mutex_;  // guards watchers_
   std::vector<Watcher> watchers_;
-  WorkerPool lane_{kLaneWorkers};  // last: its tasks use everything above
+  // Last: their tasks use everything above.
+  WorkerPool lane_{kLaneWorkers};
+  WorkerPool poll_lane_{kLaneWorkers};
 };
 
 // The prologue: under the mutex, refuses with `not_running` when no engine is

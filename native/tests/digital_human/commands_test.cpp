@@ -224,5 +224,26 @@ TEST(EngineLanes, AHungEngineDelaysNothingElseAndCanAlwaysBeStopped) {
   }
 }
 
+// As many pipeline pollers as the engine has workers, every status request
+// hanging: the commands still have workers of their own.
+TEST(EngineLanes, PollersNeverHoldTheCommandsWorkers) {
+  HeldEngine engine;
+  engine.control.script("/pipeline/status", Json::parse(R"([{"hang":true}])"));
+  TestApp t;
+  t.states.manage(engine.service);
+  const int pollers = int(dh::kLaneWorkers);
+  for (int i = 0; i < pollers; ++i)
+    ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "s"}, {"avatar_path", ""}}}}));
+  ASSERT_TRUE(eventually([&] { return engine.control.stats()["requests"].get<int>() == 2 * pollers; }));
+
+  auto health = call(t, "dh_health_check", Json::object(), 5s);  // a hung status request gives up after 10 s
+  ASSERT_TRUE(health) << health.error();
+  EXPECT_EQ(to_text(*health), "true");
+
+  EXPECT_EQ(to_text(*call(t, "dh_stop_engine")), "null");
+  EXPECT_TRUE(
+      eventually([&] { return events_named(t.shell, "dh-pipeline-error").size() == std::size_t(pollers); }, 20s));
+}
+
 }  // namespace
 }  // namespace pelkin::testing
