@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../src/lib/shell/gtk/renderer_choice.h"
+#include "shell_gtk/renderer_choice.h"
 
 namespace {
 

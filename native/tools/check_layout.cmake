@@ -1,16 +1,20 @@
-# Fails when an include runs against the layout: the foundation (lib/, config/)
-# includes only itself, the shell back end and each feature only the foundation
-# and themselves, and app/ everything but the back end, which it reaches
-# through the shell interface.
+# Fails when an include runs against the layout. The layers read
+# base <- config <- lib <- features <- app: each includes only the layers below
+# it and itself; the shell back end (shell_gtk/) sits beside the features, and
+# app/ reaches it only through the shell interface.
 #   cmake -DSRC=<native/src> -P check_layout.cmake
 
 cmake_policy(VERSION 3.25)
 
 function(subsystem_of path out)
-  if(path MATCHES "^lib/shell/gtk/")
+  if(path MATCHES "^base/")
+    set(${out} base PARENT_SCOPE)
+  elseif(path MATCHES "^config/")
+    set(${out} config PARENT_SCOPE)
+  elseif(path MATCHES "^lib/")
+    set(${out} lib PARENT_SCOPE)
+  elseif(path MATCHES "^shell_gtk/")
     set(${out} shell_gtk PARENT_SCOPE)
-  elseif(path MATCHES "^(lib|config)/")
-    set(${out} foundation PARENT_SCOPE)
   elseif(path MATCHES "^ssh/")
     set(${out} ssh PARENT_SCOPE)
   elseif(path MATCHES "^digital_human/")
@@ -22,12 +26,15 @@ function(subsystem_of path out)
   endif()
 endfunction()
 
-set(allowed_foundation foundation)
-set(allowed_shell_gtk foundation shell_gtk)
-set(allowed_ssh foundation ssh)
-set(allowed_engine foundation engine)
-set(allowed_update foundation update)
-set(allowed_app foundation ssh engine update app)
+set(foundation base config lib)
+set(allowed_base base)
+set(allowed_config base config)
+set(allowed_lib ${foundation})
+set(allowed_shell_gtk ${foundation} shell_gtk)
+set(allowed_ssh ${foundation} ssh)
+set(allowed_engine ${foundation} engine)
+set(allowed_update ${foundation} update)
+set(allowed_app ${foundation} ssh engine update app)
 
 file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 set(faults "")

@@ -13,7 +13,7 @@
 
 #include "command_table.h"
 #include "config/compiled_context.h"
-#include "lib/fatal.h"
+#include "base/fatal.h"
 #include "lib/shell/backend.h"
 #include "lib/shutdown.h"
 #include "page_calls.h"

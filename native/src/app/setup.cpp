@@ -4,7 +4,7 @@
 
 #include "digital_human/service.h"
 #include "lib/data_dir.h"
-#include "lib/fatal.h"
+#include "base/fatal.h"
 #include "main_shortcut.h"
 #include "ssh/ssh_manager.h"
 #include "window_events.h"

@@ -1,6 +1,6 @@
 #include "compiled_context.h"
 
-#include "../lib/fatal.h"
+#include "base/fatal.h"
 #include "build_settings.h"
 #include "window_icon.h"
 

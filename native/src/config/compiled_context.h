@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../lib/json.h"
+#include "base/json.h"
 #include "asset_store.h"
 #include "semver.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/result.h"
+#include "base/result.h"
 #include "lib/unique_fd.h"
 
 namespace pelkin::digital_human {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "lib/clock.h"
-#include "lib/json.h"
+#include "base/json.h"
 #include "service.h"
 
 namespace pelkin::digital_human {

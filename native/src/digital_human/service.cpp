@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "lib/fatal.h"
+#include "base/fatal.h"
 #include "lib/shutdown.h"
 
 namespace pelkin::digital_human {

@@ -15,7 +15,7 @@
 #include "child_process.h"
 #include "lib/app.h"
 #include "lib/http_client.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "lib/worker_pool.h"
 
 namespace pelkin::digital_human {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

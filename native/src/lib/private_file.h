@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace pelkin {
 

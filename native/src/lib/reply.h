@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "json.h"
+#include "base/json.h"
 
 namespace pelkin {
 

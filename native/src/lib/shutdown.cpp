@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

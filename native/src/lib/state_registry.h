@@ -6,7 +6,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

@@ -1,6 +1,6 @@
 #include "worker_pool.h"
 
-#include "fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

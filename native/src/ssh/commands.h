@@ -6,7 +6,7 @@
 
 #include "ssh_manager.h"
 #include "lib/dispatcher.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace pelkin::ssh {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "lib/json.h"
+#include "base/json.h"
 #include "lib/private_file.h"
 
 namespace pelkin::ssh {

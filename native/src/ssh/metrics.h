@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ssh_manager.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace pelkin::ssh {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ssh_manager.h"
-#include "lib/result.h"
+#include "base/result.h"
 #include "session.h"
 
 namespace pelkin::ssh {

@@ -4,7 +4,7 @@
 // and links that lead out of it are refused.
 #include <filesystem>
 
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace pelkin::update {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "config/compiled_context.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace pelkin::update {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/semver.h"
-#include "lib/json.h"
+#include "base/json.h"
 
 namespace pelkin::update {
 

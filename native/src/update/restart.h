@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "install.h"
-#include "lib/result.h"
+#include "base/result.h"
 
 namespace pelkin::update {
 

@@ -3,7 +3,7 @@
 // GTK's accelerator parser reads ("<Super><Shift>A").
 #include <string>
 
-#include "../result.h"
+#include "base/result.h"
 
 namespace pelkin {
 

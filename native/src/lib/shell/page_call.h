@@ -2,7 +2,7 @@
 // One call of the page as the shell back end hands it over.
 #include <string>
 
-#include "../json.h"
+#include "base/json.h"
 
 namespace pelkin {
 

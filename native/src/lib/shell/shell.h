@@ -1,14 +1,14 @@
 #pragma once
 // The desktop-shell interface: everything the program asks of the windowing
-// system. Only the back end under shell/gtk includes GTK or WebKit; a macOS
+// system. Only the back end in src/shell_gtk includes GTK or WebKit; a macOS
 // back end would implement the same two classes.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../json.h"
-#include "../result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace pelkin {
 

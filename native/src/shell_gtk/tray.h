@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "../../../config/compiled_context.h"
-#include "../shell.h"
+#include "config/compiled_context.h"
+#include "lib/shell/shell.h"
 
 namespace pelkin {
 

@@ -3,7 +3,7 @@
 // insertion order); free objects are written with keys in ascending byte order.
 #include <nlohmann/json.hpp>
 
-#include "result.h"
+#include "base/result.h"
 
 namespace pelkin {
 

@@ -4,9 +4,9 @@
 #include <libnotify/notify.h>
 #include <openssl/rand.h>
 
-#include "../../fatal.h"
-#include "../../window_state_file.h"
-#include "../navigation.h"
+#include "base/fatal.h"
+#include "lib/window_state_file.h"
+#include "lib/shell/navigation.h"
 #include "bridge_script.h"
 #include "downloads.h"
 #include "main_thread.h"

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "../open_scope.h"
+#include "lib/shell/open_scope.h"
 
 namespace pelkin {
 

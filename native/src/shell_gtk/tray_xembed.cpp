@@ -4,7 +4,7 @@
 
 #include <list>
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 #include "gobject_ptr.h"
 #include "tray.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../backend.h"
+#include "lib/shell/backend.h"
 #include "downloads.h"
 #include "gobject_ptr.h"
 #include "gtk_window.h"

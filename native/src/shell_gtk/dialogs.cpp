@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

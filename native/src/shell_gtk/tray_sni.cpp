@@ -4,7 +4,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 #include "gobject_ptr.h"
 #include "tray.h"
 

@@ -1,6 +1,6 @@
 #include "shell_plugins.h"
 
-#include "../../typed_command.h"
+#include "lib/typed_command.h"
 #include "dialogs.h"
 #include "gtk_shell.h"
 #include "system_open.h"

@@ -2,7 +2,7 @@
 // Hands a web, e-mail or telephone address to the program the desktop opens it with.
 #include <string>
 
-#include "../../result.h"
+#include "base/result.h"
 
 namespace pelkin {
 

@@ -3,8 +3,8 @@
 // without blocking the event loop; each answers its call when it closes.
 #include <gtk/gtk.h>
 
-#include "../../command_args.h"
-#include "../../reply.h"
+#include "lib/command_args.h"
+#include "lib/reply.h"
 
 namespace pelkin {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "../shell.h"
+#include "lib/shell/shell.h"
 
 namespace pelkin {
 

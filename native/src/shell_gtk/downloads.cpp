@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "../download_name.h"
+#include "lib/shell/download_name.h"
 
 namespace pelkin {
 

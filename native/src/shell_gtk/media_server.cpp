@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../../config/asset_store.h"
+#include "config/asset_store.h"
 #include "gobject_ptr.h"
 #include "main_thread.h"
 

@@ -2,8 +2,8 @@
 
 #include <keybinder.h>
 
-#include "../../fatal.h"
-#include "../accelerator.h"
+#include "base/fatal.h"
+#include "lib/shell/accelerator.h"
 
 namespace pelkin {
 

@@ -1,6 +1,6 @@
 #include "bridge_script.h"
 
-#include "../../json.h"
+#include "base/json.h"
 
 namespace pelkin {
 

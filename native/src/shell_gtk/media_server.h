@@ -3,8 +3,8 @@
 // the byte ranges its video element seeks by.
 #include <webkit2/webkit2.h>
 
-#include "../../media_files.h"
-#include "../../worker_pool.h"
+#include "lib/media_files.h"
+#include "lib/worker_pool.h"
 
 namespace pelkin {
 

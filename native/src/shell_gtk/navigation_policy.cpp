@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "../../fatal.h"
-#include "../navigation.h"
+#include "base/fatal.h"
+#include "lib/shell/navigation.h"
 #include "system_open.h"
 
 namespace pelkin {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "../../window_state_file.h"
+#include "lib/window_state_file.h"
 #include "gtk_window.h"
 
 namespace pelkin {

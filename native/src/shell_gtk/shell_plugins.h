@@ -3,7 +3,7 @@
 // notifications and window state.
 #include <vector>
 
-#include "../../dispatcher.h"
+#include "lib/dispatcher.h"
 
 namespace pelkin {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 #include "gtk_shell.h"
 
 namespace pelkin {

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 

@@ -1,6 +1,6 @@
 #include "web_process_watch.h"
 
-#include "../../fatal.h"
+#include "base/fatal.h"
 
 namespace pelkin {
 
