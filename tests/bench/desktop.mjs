@@ -3,8 +3,9 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchPelkin, repoRoot, waitFor } from '../harness/desktop.mjs';
+import { launchPelkin, makeHome, pelkinBinary, repoRoot, waitFor } from '../harness/desktop.mjs';
 import { startXvfb } from '../harness/xvfb.mjs';
+import { timeToFirstMap } from './first-map.mjs';
 
 function descendants(pid) {
   const children = new Map();
@@ -62,9 +63,28 @@ function roundTrips(rounds) {
     mean: all.reduce((x, y) => x + y, 0) / all.length, p50: at(0.5), p99: at(0.99) };
 }
 
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// Start-up beside a bare GTK + WebKitGTK window showing the same page, runs alternating so the
+// machine's load falls on both alike; each program run with a HOME of its own, as at a first start.
+async function startUp(display, runs = 5) {
+  const bare = path.join(repoRoot, 'build/bench_bare_window');
+  const times = { program: [], bare: [] };
+  for (let i = 0; i < runs; i++) {
+    const { env } = makeHome();
+    times.program.push(await timeToFirstMap(pelkinBinary, [], { display, env: { ...env, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' } }));
+    times.bare.push(await timeToFirstMap(bare, [path.join(repoRoot, 'web/dist')], { display, env: { NO_AT_BRIDGE: '1' } }));
+  }
+  const list = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
+  console.log(`start to login window mapped: median ${median(times.program).toFixed(0)} ms (${list(times.program)})`);
+  console.log(`start to a bare window mapped: median ${median(times.bare).toFixed(0)} ms (${list(times.bare)})`);
+  console.log(`start-up / bare window: ${(median(times.program) / median(times.bare)).toFixed(2)} (target: at most 1.2)`);
+}
+
 const xvfb = await startXvfb();
 let app;
 try {
+  await startUp(xvfb.display);
   const launched = Date.now();
   app = await launchPelkin({ display: xvfb.display });
   const pidSeen = fs.statSync(path.join(app.work, 'pelkin.pid')).mtimeMs;
@@ -116,7 +136,7 @@ try {
       times.sort((a, b) => a - b);
       done({ median: times[25], size: (await (await fetch('/assets/' + arguments[0])).arrayBuffer()).byteLength });
     })();`, bundle);
-  console.log(`serving the main script bundle (${serve.size} bytes, decompressed per request): median ${ms(serve.median)}`);
+  console.log(`serving the main script bundle (${serve.size} bytes, kept decompressed after its first request): median ${ms(serve.median)}`);
 } finally {
   await app?.stop();
   await xvfb.stop();

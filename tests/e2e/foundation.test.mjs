@@ -15,7 +15,7 @@ describe('desktop foundation', () => {
   });
   after(async () => app?.stop());
 
-  it('maps the login window at 420x600 without decorations, and keeps main unmapped', async () => {
+  it('maps the login window at 420x600 without decorations, with its icon, and keeps main unmapped', async () => {
     const windows = await waitFor('login window mapped', () => {
       const all = app.xWindows();
       const login = all.find((w) => w.title === 'Pelkin Login');
@@ -26,6 +26,9 @@ describe('desktop foundation', () => {
     // _MOTIF_WM_HINTS: flags, functions, decorations (0: none)
     assert.match(app.xprop(login.id, '_MOTIF_WM_HINTS'), /= 0x2, 0x0, 0x0/);
     assert.match(app.xprop(login.id, '_NET_WM_STATE'), /_NET_WM_STATE_ABOVE/);
+    // The icon at the sizes window managers show, not the 1024-pixel original.
+    assert.deepEqual(app.xprop(login.id, '_NET_WM_ICON').match(/Icon \(\d+ x \d+\)/g),
+      ['Icon (16 x 16)', 'Icon (32 x 32)', 'Icon (48 x 48)', 'Icon (64 x 64)', 'Icon (128 x 128)']);
     assert.equal(windows.some((w) => w.title === 'Pelkin'), false, 'main has no mapped window yet');
     assert.equal((await app.driver.getAllWindowHandles()).length, 2, 'both windows exist');
   });

@@ -94,6 +94,23 @@ std::optional<std::string> AssetStore::get(std::string_view key) const {
   }
 }
 
+AssetBytes AssetStore::shared(std::string_view key) const {
+  {
+    std::lock_guard lock(kept_lock_);
+    if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+  }
+  auto bytes = get(key);
+  if (!bytes) return nullptr;
+  auto made = std::make_shared<const std::string>(std::move(*bytes));
+  if (made->size() <= kKeptAssetBytes) {
+    auto entry = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                  [](const AssetEntry& e, std::string_view k) { return e.key < k; });
+    std::lock_guard lock(kept_lock_);
+    return kept_.emplace(entry->key, made).first->second;  // a racing request may have kept it first
+  }
+  return made;
+}
+
 ServedAsset serve_asset(const AssetStore& store, std::string_view url_path) {
   if (ends_with(url_path, "/")) url_path.remove_suffix(1);
   std::string path = percent_decode(url_path);
@@ -101,9 +118,9 @@ ServedAsset serve_asset(const AssetStore& store, std::string_view url_path) {
   const std::string candidates[] = {name, name + ".html", name + "/index.html", "index.html"};
   for (const auto& candidate : candidates) {
     std::string key = candidate.starts_with("/") ? candidate : "/" + candidate;
-    if (auto bytes = store.get(key)) return {key, std::move(*bytes), std::string(content_type_for(key))};
+    if (auto bytes = store.shared(key)) return {key, std::move(bytes), std::string(content_type_for(key))};
   }
-  return {"/index.html", {}, "text/html"};
+  return {"/index.html", std::make_shared<const std::string>(), "text/html"};
 }
 
 std::string_view content_type_for(std::string_view key) {

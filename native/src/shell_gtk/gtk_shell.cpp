@@ -100,10 +100,14 @@ void GtkShell::create_windows() {
   for (const auto& spec : context_.config.windows) {
     WebKitWebView* view = create_view(spec.label);
     auto window = std::make_unique<GtkShellWindow>(*this, spec, view, context_.icon);
+    window_state_.restore(*window, kStateAll);
+    if (spec.visible) {
+      (void)window->show();
+      // The map request goes out now, not after the hidden window and the setup hook are made.
+      gdk_display_flush(gdk_display_get_default());
+    }
     std::string url = std::string(kOwnOrigin) + "/" + spec.url;
     webkit_web_view_load_uri(view, url.c_str());
-    window_state_.restore(*window, kStateAll);
-    if (spec.visible) (void)window->show();
     windows_.emplace(spec.label, std::move(window));
   }
 }
@@ -199,9 +203,13 @@ void GtkShell::serve(WebKitURISchemeRequest* request, gpointer self) {
       return;
     }
     ServedAsset asset = serve_asset(*shell->context_.assets, path ? path : "");
-    GBytes* bytes = g_bytes_new(asset.bytes.data(), asset.bytes.size());
+    // The stream reads the store's bytes and holds them until WebKit is done; nothing is copied.
+    const std::string& text = *asset.bytes;
+    GBytes* bytes = g_bytes_new_with_free_func(text.data(), text.size(), +[](gpointer held) {
+      delete static_cast<AssetBytes*>(held);
+    }, new AssetBytes(std::move(asset.bytes)));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(asset.bytes.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(text.size()));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, asset.content_type.c_str());
     webkit_uri_scheme_request_finish_with_response(request, response);

@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "gtk_shell.h"
+#include "icon_sizes.h"
 
 namespace pelkin {
 
@@ -36,13 +37,11 @@ GtkShellWindow::GtkShellWindow(GtkShell& shell, const WindowSpec& spec, WebKitWe
   gtk_window_set_decorated(window_, spec.decorations);
   gtk_window_set_keep_above(window_, spec.always_on_top);
   if (spec.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  if (!icon.rgba.empty()) {
-    // Refers to the read-only pixels; nothing is copied.
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, nullptr, nullptr);
-    gtk_window_set_icon(window_, pixbuf);
-    g_object_unref(pixbuf);
-  }
+  GList* icons = nullptr;
+  for (int size : {16, 32, 48, 64, 128})
+    if (GdkPixbuf* pixbuf = icon_at(icon, size)) icons = g_list_append(icons, pixbuf);
+  gtk_window_set_icon_list(window_, icons);
+  g_list_free(icons);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);

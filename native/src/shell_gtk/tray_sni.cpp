@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "gobject_ptr.h"
+#include "icon_sizes.h"
 #include "tray.h"
 
 namespace pelkin {
@@ -86,26 +87,22 @@ std::string bus_error_text(GError* error) {
 GVariant* icon_pixmaps(const WindowIcon& icon) {
   GVariantBuilder sizes;
   g_variant_builder_init(&sizes, G_VARIANT_TYPE("a(iiay)"));
-  if (!icon.rgba.empty()) {
-    GObjectPtr<GdkPixbuf> full(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                        icon.height, icon.width * 4, nullptr, nullptr));
-    for (int size : {22, 32, 64}) {
-      GObjectPtr<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
-      const guint8* pixels = gdk_pixbuf_read_pixels(scaled.get());
-      int stride = gdk_pixbuf_get_rowstride(scaled.get());
-      GByteArray* argb = g_byte_array_sized_new(guint(size * size * 4));
-      for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-          const guint8* p = pixels + y * stride + x * 4;
-          guint8 px[4] = {p[3], p[0], p[1], p[2]};
-          g_byte_array_append(argb, px, 4);
-        }
+  for (int size : {22, 32, 64}) {
+    GdkPixbuf* scaled = icon_at(icon, size);
+    if (!scaled) break;
+    const guint8* pixels = gdk_pixbuf_read_pixels(scaled);
+    int stride = gdk_pixbuf_get_rowstride(scaled);
+    GByteArray* argb = g_byte_array_sized_new(guint(size * size * 4));
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const guint8* p = pixels + y * stride + x * 4;
+        guint8 px[4] = {p[3], p[0], p[1], p[2]};
+        g_byte_array_append(argb, px, 4);
       }
-      GBytes* bytes = g_byte_array_free_to_bytes(argb);
-      g_variant_builder_add(&sizes, "(ii@ay)", size, size,
-                            g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE));
-      g_bytes_unref(bytes);
     }
+    GBytes* bytes = g_byte_array_free_to_bytes(argb);
+    g_variant_builder_add(&sizes, "(ii@ay)", size, size, g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE));
+    g_bytes_unref(bytes);
   }
   return g_variant_ref_sink(g_variant_builder_end(&sizes));
 }

@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "gobject_ptr.h"
+#include "icon_sizes.h"
 #include "tray.h"
 
 // Last: Xlib defines Status as a macro.
@@ -35,11 +36,7 @@ class XembedTray final : public Tray {
  public:
   XembedTray(const TraySpec& spec, const WindowIcon& icon, TrayHandlers handlers) : handlers_(std::move(handlers)) {
     icon_ = gtk_status_icon_new();
-    if (!icon.rgba.empty()) {
-      GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                            icon.height, icon.width * 4, nullptr, nullptr));
-      gtk_status_icon_set_from_pixbuf(icon_, pixbuf.get());
-    }
+    if (GdkPixbuf* pixbuf = icon_at(icon, 64)) gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
     gtk_status_icon_set_tooltip_text(icon_, spec.tooltip.c_str());
     menu_ = GTK_MENU(gtk_menu_new());
     g_object_ref_sink(menu_);

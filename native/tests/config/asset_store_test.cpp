@@ -54,9 +54,23 @@ TEST_F(AssetLookup, FindsByTheLookupOrder) {
     EXPECT_EQ(a.key, c.key) << c.path;
     EXPECT_EQ(a.content_type, c.type) << c.path;
   }
-  EXPECT_EQ(serve_asset(store, "/sw.js").bytes, "<html>start</html>");
-  EXPECT_EQ(store.get("/assets/w.js"), store.get("/assets/w.js"));  // decompressed anew, equal
+  EXPECT_EQ(*serve_asset(store, "/sw.js").bytes, "<html>start</html>");
   EXPECT_FALSE(store.get("/assets/broken.js"));
+  EXPECT_FALSE(store.shared("/assets/broken.js"));
+}
+
+TEST(AssetKeeping, KeepsSmallFilesDecompressedAndDecompressesLargeOnesPerRequest) {
+  std::string large(kKeptAssetBytes + 1, 'x');
+  std::vector<std::uint8_t> small_stored = compress("console.log(1)"), large_stored = compress(large);
+  std::vector<AssetEntry> entries = {{"/large.js", large_stored}, {"/small.js", small_stored}};
+  AssetStore store{entries, {}};
+  AssetBytes first = store.shared("/small.js");
+  EXPECT_EQ(*first, "console.log(1)");
+  EXPECT_EQ(store.shared("/small.js"), first);  // the same bytes, not decompressed again
+  AssetBytes big = store.shared("/large.js");
+  EXPECT_EQ(*big, large);
+  EXPECT_NE(store.shared("/large.js"), big);  // not kept
+  EXPECT_FALSE(store.shared("/absent.js"));
 }
 
 TEST(PercentDecode, InvalidUtf8BecomesReplacement) {
@@ -82,7 +96,9 @@ TEST(EmbeddedAssets, HoldTheBuiltPageWithScriptHashesOfTheServedBytes) {
     EXPECT_FALSE(e.key.ends_with(".map")) << e.key;
     EXPECT_TRUE(store.get(e.key)) << e.key;
     // Scripts, style sheets, fonts and workers of every chunk the page build splits off get their type.
-    if (e.key != "/_redirects") EXPECT_NE(content_type_for(e.key), "application/octet-stream") << e.key;
+    if (e.key != "/_redirects") {
+      EXPECT_NE(content_type_for(e.key), "application/octet-stream") << e.key;
+    }
     if (e.key.ends_with(".js")) scripts.push_back(sha256_source(*store.get(e.key)));
   }
   for (const char* key : {"/index.html", "/manifest.json", "/_redirects", "/favicon.svg", "/icon-192.png",
