@@ -3,13 +3,13 @@ import { useRef, type ClipboardEvent } from 'react';
 import { useFileDrop } from '../../lib/use-file-drop';
 import { UploadIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
-import { pastedImage } from './source-file';
+import { pastedImage, type FileVia } from './source-file';
 import { ACCEPTED_TYPES } from './types';
 
 interface Props {
   image: string | null;
   uploading: boolean;
-  onFile: (file: File, via: 'drop' | 'chooser' | 'paste') => void;
+  onFile: (file: File, via: FileVia) => void;
   onRemove: () => void;
 }
 

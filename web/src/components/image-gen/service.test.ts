@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { answerFetch } from '../../lib/fetch-stub.test-support';
-import { generationRequest, requestImages, stylePrompt, uploadAddress, uploadSource, UPLOAD_MALFORMED } from './service';
+import { generationRequest, requestImages, uploadAddress, uploadSource, UPLOAD_MALFORMED } from './service';
 import { typeRefusal, sizeRefusal, TOO_LARGE, TYPE_REFUSED } from './source-file';
-import { STYLE_PRESETS } from './types';
 
 
 describe('requests', () => {
@@ -55,12 +54,6 @@ describe('requests', () => {
   ])('an upload answered %i %s fails with %j', async (status, body, text) => {
     answerFetch(status, body);
     await expect(uploadSource(new File(['x'], 'a.png'), '')).rejects.toThrow(text);
-  });
-
-  it('the style prompt fills name and English name without spaces', () => {
-    expect(stylePrompt(STYLE_PRESETS.find((p) => p.id === 'impression')!)).toBe(
-      '将图片转换为「光影印象」(Impression)风格，保留主体结构，应用该艺术风格的色彩与笔触',
-    );
   });
 });
 

@@ -4,7 +4,7 @@ import { isImageAddress } from '../../lib/image-address';
 import { imagesOf } from '../../lib/image-reply';
 import { isRecord } from '../../lib/json-reply';
 import { postForm, postJson } from '../../lib/service-fetch';
-import type { GenParams, StylePreset } from './types';
+import type { GenParams } from './types';
 
 export const UPLOAD_MALFORMED = '上传返回格式异常';
 
@@ -48,6 +48,3 @@ export async function uploadSource(file: File, base: string): Promise<string> {
   if (!address) throw new Error(UPLOAD_MALFORMED);
   return address;
 }
-
-export const stylePrompt = (preset: StylePreset): string =>
-  `将图片转换为「${preset.name}」(${preset.en})风格，保留主体结构，应用该艺术风格的色彩与笔触`;

@@ -28,6 +28,12 @@ export interface GeneratedImage {
   params: GenParams;
 }
 
+// The source image: shown from `preview` at once, sent as `remote` once the upload is answered.
+export interface SourceImage {
+  preview: string;
+  remote: string | null;
+}
+
 export interface ImageGenPanelProps {
   apiBase?: string;
   defaultModel?: string;

@@ -1,0 +1,59 @@
+// Generation over the results reducer: one request at a time, a newer one cancelling the one in
+// flight, which then reports nothing; leaving the view cancels it too.
+import { useCallback, useEffect, useReducer, useRef } from 'react';
+import { textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
+import { generationStep, NO_GENERATION, resultImages, type GenerationState } from './generation-state';
+import { requestImages } from './service';
+import { NO_SOURCE } from './submission';
+import type { GeneratedImage, GenParams } from './types';
+
+export interface Generation extends GenerationState {
+  run: (params: GenParams, regenerating?: string | null) => Promise<void>;
+  report: (error: string) => void;
+  dismiss: () => void;
+  clear: () => void;
+}
+
+export function useGeneration(apiBase: string, onImageGenerated?: (image: GeneratedImage) => void): Generation {
+  const [state, dispatch] = useReducer(generationStep, NO_GENERATION);
+  const inFlight = useRef<AbortController | null>(null);
+  const onImage = useRef(onImageGenerated);
+  onImage.current = onImageGenerated;
+
+  useEffect(
+    () => () => {
+      inFlight.current?.abort();
+      inFlight.current = null;
+    },
+    [],
+  );
+
+  const run = useCallback(
+    async (params: GenParams, regenerating: string | null = null) => {
+      inFlight.current?.abort();
+      const controller = new AbortController();
+      inFlight.current = controller;
+      dispatch({ type: 'start', params, regenerating });
+      try {
+        if (params.mode !== 'text2img' && !params.imageUrl) throw new Error(NO_SOURCE);
+        const addresses = await requestImages(params, apiBase, controller.signal);
+        if (controller.signal.aborted) return;
+        const images = resultImages(addresses, params, Date.now());
+        dispatch({ type: 'done', images });
+        for (const image of images) onImage.current?.(image);
+      } catch (e) {
+        if (controller.signal.aborted) return;
+        dispatch({ type: 'fail', error: textOf(e, UNKNOWN_FAILURE) });
+      } finally {
+        if (inFlight.current === controller) inFlight.current = null;
+      }
+    },
+    [apiBase],
+  );
+
+  const report = useCallback((error: string) => dispatch({ type: 'report', error }), []);
+  const dismiss = useCallback(() => dispatch({ type: 'dismiss' }), []);
+  const clear = useCallback(() => dispatch({ type: 'clear' }), []);
+
+  return { ...state, run, report, dismiss, clear };
+}
