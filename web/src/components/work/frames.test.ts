@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { applyFrame, parseFrame, type Frame } from './frames';
-import { completion, phaseState, reconnectDelay } from './progress';
+import { completion, phaseState } from './progress';
 import type { WorkTaskState } from './types';
 
 const START: WorkTaskState = { id: 't1', task: 'task', status: 'analyzing', subtasks: [] };
@@ -98,9 +98,5 @@ describe('display values', () => {
     ['failed', ['idle', 'idle', 'idle']],
   ] as const)('phases of %s', (status, marks) => {
     expect(phaseState(status)).toEqual(marks);
-  });
-
-  it('backs off 1, 2, 4, 8, 16 s, then gives up', () => {
-    expect([0, 1, 2, 3, 4, 5, 6].map(reconnectDelay)).toEqual([1000, 2000, 4000, 8000, 16000, null, null]);
   });
 });

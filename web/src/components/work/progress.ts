@@ -1,5 +1,5 @@
-// What the stepper, the progress bar and the reconnect timer show and wait for.
-import { MAX_RETRIES, type SubTask, type WorkStatus } from './types';
+// What the stepper and the progress bar show.
+import type { SubTask, WorkStatus } from './types';
 
 export type PhaseMark = 'complete' | 'active' | 'idle';
 
@@ -17,8 +17,3 @@ export function completion(subtasks: readonly SubTask[]): { completed: number; t
   return { completed, total, percent: total ? Math.round((completed / total) * 100) : 0 };
 }
 
-// The wait before the next reconnect after `attempts` of them, or null once they are used up.
-export function reconnectDelay(attempts: number): number | null {
-  if (attempts >= MAX_RETRIES) return null;
-  return Math.min(1000 * 2 ** attempts, 16000);
-}

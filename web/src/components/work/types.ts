@@ -59,5 +59,3 @@ export const CONN_LABELS: Record<ConnStatus, string> = {
   reconnecting: '重连中',
   closed: '已断开',
 };
-
-export const MAX_RETRIES = 5;

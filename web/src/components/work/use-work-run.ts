@@ -1,0 +1,107 @@
+// Carries out a Work run's effects: the run request, the progress socket and the reconnect timer.
+// Every outside callback feeds one event to the run's steps and does what the step names.
+import { useEffect, useRef } from 'react';
+import { textOf } from '../../lib/failure-text';
+import { isAbort } from '../../lib/service-fetch';
+import { useLiveState } from '../../lib/use-live-state';
+import { IDLE_RUN, runStep, type Run, type RunEffect, type RunEvent, type RunRequest } from './run-state';
+import { progressSocketUrl, requestRun } from './service';
+
+export interface WorkRun {
+  run: Run;
+  start: (request: RunRequest) => void;
+  reset: () => void;
+}
+
+export function useWorkRun(onResult: ((result: string) => void) | undefined): WorkRun {
+  const [run, live, setRun] = useLiveState<Run>(IDLE_RUN);
+  const socket = useRef<WebSocket | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  const request = useRef<AbortController | null>(null);
+  const report = useRef(onResult);
+  report.current = onResult;
+
+  // Handlers go first, so the closing socket starts no reconnect.
+  const close = () => {
+    const open = socket.current;
+    socket.current = null;
+    if (open) {
+      open.onopen = open.onmessage = open.onerror = open.onclose = null;
+      open.close();
+    }
+    clearTimeout(timer.current);
+    timer.current = undefined;
+  };
+
+  const send = (event: RunEvent) => {
+    const { run: next, effect } = runStep(live.current, event);
+    setRun(next);
+    if (effect) carryOut(effect);
+  };
+
+  const closed = () => {
+    socket.current = null;
+    send({ type: 'closed' });
+  };
+
+  const openSocket = (taskId: string) => {
+    let opened: WebSocket;
+    try {
+      opened = new WebSocket(progressSocketUrl(taskId));
+    } catch {
+      closed();
+      return;
+    }
+    socket.current = opened;
+    opened.onopen = () => send({ type: 'opened' });
+    opened.onmessage = (message) => send({ type: 'frame', data: message.data });
+    opened.onclose = closed;
+  };
+
+  const ask = async ({ task, model, context }: RunRequest) => {
+    const controller = new AbortController();
+    request.current = controller;
+    try {
+      const started = await requestRun(task, model, context, controller.signal);
+      if (controller.signal.aborted) return;
+      send(started.ok ? { type: 'accepted', taskId: started.taskId } : { type: 'refused', error: started.error });
+    } catch (error) {
+      if (controller.signal.aborted || isAbort(error)) return;
+      send({ type: 'refused', error: textOf(error, '请求失败') });
+    } finally {
+      if (request.current === controller) request.current = null;
+    }
+  };
+
+  const carryOut = (effect: RunEffect) => {
+    switch (effect.type) {
+      case 'request':
+        void ask(effect.request);
+        return;
+      case 'open':
+        openSocket(effect.taskId);
+        return;
+      case 'retry':
+        timer.current = setTimeout(() => {
+          timer.current = undefined;
+          send({ type: 'waited' });
+        }, effect.delay);
+        return;
+      case 'close':
+        close();
+        if (effect.result !== undefined) report.current?.(effect.result);
+    }
+  };
+
+  useEffect(
+    () => () => {
+      request.current?.abort();
+      request.current = null;
+      close();
+    },
+    // Unmount only: everything it touches is a ref.
+    [],
+  );
+
+  return { run, start: (next) => send({ type: 'start', request: next }), reset: () => send({ type: 'reset' }) };
+}
