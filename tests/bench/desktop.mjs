@@ -85,20 +85,9 @@ const xvfb = await startXvfb();
 let app;
 try {
   await startUp(xvfb.display);
-  const launched = Date.now();
   app = await launchPelkin({ display: xvfb.display });
-  const pidSeen = fs.statSync(path.join(app.work, 'pelkin.pid')).mtimeMs;
-  const mapped = await waitFor('login mapped', () => {
-    const login = app.xWindows().find((w) => w.title === 'Pelkin Login');
-    return login && app.mapState(login.id) === 'IsViewable' ? Date.now() : null;
-  }, { intervalMs: 5 });
   await app.useWindow('login');
-  const paint = await waitFor('first paint', () => app.driver.executeScript(`
-    const p = performance.getEntriesByType('paint')[0];
-    return p ? performance.timeOrigin + p.startTime : (document.getElementById('root')?.childElementCount > 0 ? -1 : null);`));
-  console.log(`start (program exec) to login window mapped: ${mapped - pidSeen} ms (driver launch to exec: ${pidSeen - launched} ms)`);
-  console.log(paint > 0 ? `start to the page's first paint: ${(paint - pidSeen).toFixed(0)} ms` : 'first paint: not reported by the web view');
-
+  await waitFor('the login page', () => app.driver.executeScript('return document.getElementById("root")?.childElementCount > 0'));
   await new Promise((r) => setTimeout(r, 3000));
   const tree = descendants(app.pid);
   console.log(`idle PSS, whole process tree (${tree.length} processes, both windows): ${(pssKiB(tree) / 1024).toFixed(1)} MiB`);
