@@ -1,6 +1,7 @@
 // The signed-in user's conversations, the messages on screen and the chat send: state that outlives
 // the chat view, so the page shell holds it while views come and go.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLiveState } from '../../lib/use-live-state';
 import type { Conversation } from '../conversations/conversation';
 import { DynamicIsland } from '../dynamic-island/island';
 import type { UserInfo } from '../login/user';
@@ -65,34 +66,28 @@ export interface Conversations {
 
 // `showView` switches the page to a view: the chat view itself, or one a slash command names.
 export function useConversations(showView: (view: 'chat' | SlashView) => void): Conversations {
-  const [userId, setUserId] = useState<string | null>(null);
-  const [conversations, setConversations] = useState<OwnedList>(NO_LIST);
-  const [activeId, setActiveId] = useState<string | null>(null);
+  // Read at once by replies that finish after the user moved on.
+  const [userId, userRef, setUserId] = useLiveState<string | null>(null);
+  const [conversations, listRef, setConversations] = useLiveState<OwnedList>(NO_LIST);
+  const [activeId, activeRef, setActiveId] = useLiveState<string | null>(null);
   const [messages, setMessages] = useState<ChatMessage[]>([]);
   const [thinking, setThinking] = useState(false);
   const [collapsed, setCollapsed] = useState(false);
   const [model, setModel] = useState(DEFAULT_MODEL);
 
-  // Read by replies that finish after the user moved on.
-  const userRef = useRef<string | null>(null);
-  const listRef = useRef<OwnedList>(NO_LIST);
-  listRef.current = conversations;
-  const activeRef = useRef<string | null>(null);
   // The conversation whose messages are on screen; null for a new, unsaved one.
   const shownRef = useRef<string | null>(null);
   const pendingRef = useRef<PendingReply | null>(null);
 
   const show = useCallback((conversationId: string | null, next: ChatMessage[]) => {
     shownRef.current = conversationId;
-    activeRef.current = conversationId;
     setActiveId(conversationId);
     setMessages(next);
-  }, []);
+  }, [setActiveId]);
 
   const adoptUser = useCallback(
     (next: UserInfo) => {
       const previous = userRef.current;
-      userRef.current = next.id;
       setUserId(next.id);
       const stored = loadConversations(next.id);
       if (previous !== next.id) {
@@ -102,15 +97,14 @@ export function useConversations(showView: (view: 'chat' | SlashView) => void): 
         setConversations({ owner: next.id, list: stored, writeEmpty: false });
       }
     },
-    [show],
+    [show, userRef, setUserId, setConversations],
   );
 
   const clearUser = useCallback(() => {
-    userRef.current = null;
     setUserId(null);
     setConversations(NO_LIST);
     show(null, []);
-  }, [show]);
+  }, [show, setUserId, setConversations]);
 
   useEffect(() => {
     const { owner, list, writeEmpty } = conversations;
@@ -148,12 +142,8 @@ export function useConversations(showView: (view: 'chat' | SlashView) => void): 
     if (!next) return;
     saveMessages(reply.conversationId, reply.messages);
     if (owned.owner === owner) {
-      listRef.current = { owner, list: next, writeEmpty: false };
-      setConversations(listRef.current);
-      if (reply.isNew && shownRef.current === reply.conversationId) {
-        activeRef.current = reply.conversationId;
-        setActiveId(reply.conversationId);
-      }
+      setConversations({ owner, list: next, writeEmpty: false });
+      if (reply.isNew && shownRef.current === reply.conversationId) setActiveId(reply.conversationId);
     } else {
       saveConversations(owner, next);
     }

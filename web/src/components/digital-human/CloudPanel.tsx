@@ -1,46 +1,26 @@
 // The cloud mode's sections of the studio: pipeline settings, stage list and optimised script.
-import type { CloudProvider, CostEstimate, PipelineStageProgress, ScriptStyle } from './types';
+import { ProgressBar } from './ProgressBar';
 import { stageLabel, stageMark } from './stages';
+import type { CloudSetup } from './studio-ports';
+import type { CloudProvider, PipelineStageProgress } from './types';
 
 export const RESOLUTIONS = ['480p', '720p', '1080p'] as const;
-
-export const barWidth = (percent: number) => `${Math.min(100, Math.max(0, percent))}%`;
-
-export interface CloudConfigProps {
-  providers: CloudProvider[];
-  providerId: string;
-  cloudModel: string;
-  resolution: string;
-  providerKey: string;
-  optimize: boolean;
-  scriptStyle: string;
-  styles: ScriptStyle[];
-  llmKey: string;
-  estimate: CostEstimate | null;
-  onProvider: (id: string) => void;
-  onModel: (id: string) => void;
-  onResolution: (value: string) => void;
-  onProviderKey: (value: string) => void;
-  onConfigure: () => void;
-  onOptimize: (on: boolean) => void;
-  onScriptStyle: (id: string) => void;
-  onLlmKey: (value: string) => void;
-}
 
 function providerOption(p: CloudProvider): string {
   return `${p.name}${p.china_available ? ' (国内可用)' : ''}${p.configured ? ' ✓' : ''}`;
 }
 
-export function CloudConfigSection(props: CloudConfigProps) {
-  const provider = props.providers.find((p) => p.id === props.providerId);
+// The pipeline's settings, shown from the cloud set-up and changed through it.
+export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
+  const { provider, estimate } = setup;
   const models = provider?.models ?? [];
   return (
     <section className="dh-section dh-cloud-config">
       <div className="dh-section__header">
         <h3 className="dh-section__title">云端管线配置</h3>
-        {props.estimate && (
+        {estimate && (
           <span className="dh-estimate">
-            预估费用: <b>{props.estimate.cost} {props.estimate.currency}</b> {props.estimate.detail}
+            预估费用: <b>{estimate.cost} {estimate.currency}</b> {estimate.detail}
           </span>
         )}
       </div>
@@ -49,11 +29,11 @@ export function CloudConfigSection(props: CloudConfigProps) {
         <select
           className="dh-select"
           aria-label="云端提供商"
-          value={props.providerId}
-          onChange={(e) => props.onProvider(e.target.value)}
+          value={setup.providerId}
+          onChange={(e) => setup.chooseProvider(e.target.value)}
         >
-          {!provider && <option value={props.providerId}>{props.providerId}</option>}
-          {props.providers.map((p) => (
+          {!provider && <option value={setup.providerId}>{setup.providerId}</option>}
+          {setup.providers.map((p) => (
             <option key={p.id} value={p.id}>
               {providerOption(p)}
             </option>
@@ -63,7 +43,7 @@ export function CloudConfigSection(props: CloudConfigProps) {
       {models.length > 0 && (
         <label className="dh-row">
           <span className="dh-row__label">模型</span>
-          <select className="dh-select" aria-label="模型" value={props.cloudModel} onChange={(e) => props.onModel(e.target.value)}>
+          <select className="dh-select" aria-label="模型" value={setup.cloudModel} onChange={(e) => setup.setCloudModel(e.target.value)}>
             {models.map((m) => (
               <option key={m.id} value={m.id}>
                 {`${m.name} (${m.price_per_second}元/秒) ${m.recommended ? '★推荐' : ''}`}
@@ -74,7 +54,7 @@ export function CloudConfigSection(props: CloudConfigProps) {
       )}
       <label className="dh-row">
         <span className="dh-row__label">分辨率</span>
-        <select className="dh-select" aria-label="分辨率" value={props.resolution} onChange={(e) => props.onResolution(e.target.value)}>
+        <select className="dh-select" aria-label="分辨率" value={setup.resolution} onChange={(e) => setup.setResolution(e.target.value)}>
           {RESOLUTIONS.map((r) => (
             <option key={r} value={r}>
               {r}
@@ -89,30 +69,30 @@ export function CloudConfigSection(props: CloudConfigProps) {
             className="dh-input"
             type="password"
             placeholder="输入云端提供商 API Key..."
-            value={props.providerKey}
-            onChange={(e) => props.onProviderKey(e.target.value)}
+            value={setup.providerKey}
+            onChange={(e) => setup.setProviderKey(e.target.value)}
           />
-          <button type="button" className="dh-btn" disabled={props.providerKey === ''} onClick={props.onConfigure}>
+          <button type="button" className="dh-btn" disabled={setup.providerKey === ''} onClick={() => void setup.configure()}>
             配置
           </button>
         </div>
       )}
       <label className="dh-toggle">
-        <input type="checkbox" checked={props.optimize} onChange={(e) => props.onOptimize(e.target.checked)} />
+        <input type="checkbox" checked={setup.optimize} onChange={(e) => setup.setOptimize(e.target.checked)} />
         <span className="dh-toggle__label">LLM 文案优化</span>
         <span className="dh-hint">调用大模型润色文案，使播报更自然</span>
       </label>
-      {props.optimize && (
+      {setup.optimize && (
         <>
           <label className="dh-row">
             <span className="dh-row__label">优化风格</span>
             <select
               className="dh-select"
               aria-label="优化风格"
-              value={props.scriptStyle}
-              onChange={(e) => props.onScriptStyle(e.target.value)}
+              value={setup.scriptStyle}
+              onChange={(e) => setup.setScriptStyle(e.target.value)}
             >
-              {props.styles.map((s) => (
+              {setup.styles.map((s) => (
                 <option key={s.id} value={s.id}>
                   {s.name}
                 </option>
@@ -125,8 +105,8 @@ export function CloudConfigSection(props: CloudConfigProps) {
               className="dh-input"
               type="password"
               placeholder="输入通义千问 API Key (用于文案优化)..."
-              value={props.llmKey}
-              onChange={(e) => props.onLlmKey(e.target.value)}
+              value={setup.llmKey}
+              onChange={(e) => setup.setLlmKey(e.target.value)}
             />
           </label>
         </>
@@ -147,9 +127,7 @@ export function PipelineStages({ stages }: { stages: PipelineStageProgress[] }) 
           </div>
           {s.status === 'running' && (
             <>
-              <div className="dh-bar">
-                <div className="dh-bar__fill" style={{ width: barWidth(s.progress) }} />
-              </div>
+              <ProgressBar percent={s.progress} />
               {s.message && <div className="dh-stage__message">{s.message}</div>}
             </>
           )}

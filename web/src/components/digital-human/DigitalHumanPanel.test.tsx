@@ -74,6 +74,29 @@ describe('studio view in the desktop', () => {
     expect(screen.queryByText('重试')).toBeNull();
   });
 
+  const AUDIO_PROMPT = '点击选择音频文件 (WAV/MP3, <60s)';
+  it.each([
+    {
+      name: 'an avatar',
+      open: () => fireEvent.click(screen.getByText('添加')),
+      nothingChosen: () => expect(document.querySelectorAll('.dh-avatar')).toHaveLength(3),
+    },
+    {
+      name: 'an audio file',
+      open: () => {
+        fireEvent.click(screen.getByText('上传音频文件'));
+        fireEvent.click(screen.getByText(AUDIO_PROMPT));
+      },
+      nothingChosen: () => expect(document.querySelector('.dh-upload')?.textContent).toBe(AUDIO_PROMPT),
+    },
+  ])('a file dialog that fails for $name shows its failure and chooses nothing', async ({ open, nothingChosen }) => {
+    installFakeShell({ ...ENGINE, 'plugin:dialog|open': () => Promise.reject('对话框不可用') });
+    render(<DigitalHumanPanel />);
+    open();
+    await until(() => expect(screen.getByRole('alert').textContent).toBe('选择文件失败: 对话框不可用'));
+    nothingChosen();
+  });
+
   it('asks the estimate once the text settles and shows only the newest reply', async () => {
     const replies = [deferred(), deferred()];
     let asked = 0;

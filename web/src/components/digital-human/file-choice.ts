@@ -1,5 +1,6 @@
 // Choosing a file inside the desktop through the shell's dialog plugin.
 import { invoke } from '../../lib/desktop-env';
+import { textOf } from '../../lib/failure-text';
 import type { FileFilter } from '../../lib/shell-records';
 
 export const IMAGE_FILTER: FileFilter = { name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp'] };
@@ -11,11 +12,17 @@ export function chosenPath(answer: unknown): string | null {
   return typeof first === 'string' && first !== '' ? first : null;
 }
 
-export async function chooseFile(filter: FileFilter): Promise<string | null> {
-  const answer = await invoke('plugin:dialog|open', {
-    options: { multiple: false, directory: false, filters: [filter] },
-  });
-  return chosenPath(answer);
+// A dialog that fails chooses nothing; its failure goes to `notice`.
+export async function chooseFile(filter: FileFilter, notice: (error: string) => void): Promise<string | null> {
+  try {
+    const answer = await invoke('plugin:dialog|open', {
+      options: { multiple: false, directory: false, filters: [filter] },
+    });
+    return chosenPath(answer);
+  } catch (err) {
+    notice(`选择文件失败: ${textOf(err)}`);
+    return null;
+  }
 }
 
 // The last part of a path, split at "/" or "\".

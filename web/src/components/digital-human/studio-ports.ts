@@ -1,9 +1,9 @@
 // What the studio's hooks offer each other and the panel: the run's report, the engine, the cloud
-// set-up and the run. Each hook implements one of these and names the others only here.
+// set-up, the avatars, the speech and the run. Each hook implements one of these and names the others only here.
 import type { DownloadState } from './download-job';
 import type { RunState } from './run-state';
 import type { CloudChoice, SpeechInput } from './requests';
-import type { Avatar, CloudProvider, CostEstimate, EngineStatus, ModelInfo, ModelType, ScriptStyle, SystemInfo } from './types';
+import type { AudioSource, Avatar, CloudProvider, CostEstimate, EngineStatus, ModelInfo, ModelType, ScriptStyle, SystemInfo } from './types';
 
 export interface RunReport {
   log(message: string): void;
@@ -18,6 +18,10 @@ export interface Engine {
   runningEpoch: number;
   systemInfo: SystemInfo | null;
   models: ModelInfo[];
+  modelId: ModelType;
+  // The card of the chosen model, the first card while the engine does not list it.
+  card: ModelInfo;
+  selectModel(id: ModelType): void;
   download: DownloadState | null;
   // Starts the engine without a word in the log; rejects with the engine's failure.
   launch(): Promise<void>;
@@ -52,6 +56,35 @@ export interface CloudSetup {
   // Resolves with the list, or null when it failed; only the newest load is shown.
   loadProviders(): Promise<CloudProvider[] | null>;
   configure(): Promise<void>;
+}
+
+export interface Avatars {
+  list: Avatar[];
+  selectedId: string | null;
+  selected: Avatar | null;
+  select(id: string): void;
+  // Inside the desktop: through the shell's dialog.
+  choose(): Promise<void>;
+  // In a browser: a file the page chose.
+  addFile(file: File): void;
+}
+
+export interface Speech {
+  source: AudioSource;
+  text: string;
+  voice: string;
+  // The chosen audio file's name, empty while none is chosen.
+  audioName: string;
+  canPreview: boolean;
+  setSource(source: AudioSource): void;
+  setText(text: string): void;
+  setVoice(voice: string): void;
+  // Inside the desktop: through the shell's dialog.
+  chooseAudio(): Promise<void>;
+  // In a browser: a file the page chose.
+  addAudioFile(file: File): void;
+  preview(): Promise<void>;
+  inputFor(avatar: Avatar | null): SpeechInput;
 }
 
 export interface StudioRun extends RunReport {

@@ -1,5 +1,5 @@
-// The local engine as the studio sees it: its status, machine record and model cards, the start
-// and stop controls and the one model download.
+// The local engine as the studio sees it: its status, machine record and model cards with the one
+// chosen, the start and stop controls and the one model download.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
@@ -15,6 +15,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   const [runningEpoch, setRunningEpoch] = useState(0);
   const [systemInfo, setSystemInfo] = useState<SystemInfo | null>(null);
   const [models, setModels] = useState<ModelInfo[]>(() => [...DEFAULT_MODELS]);
+  const [modelId, setModelId] = useState<ModelType>('musetalk');
   const download = useSyncExternalStore(subscribeDownload, currentDownload);
   const alive = useRef(true);
 
@@ -118,6 +119,9 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
     runningEpoch,
     systemInfo,
     models,
+    modelId,
+    card: models.find((m) => m.id === modelId) ?? models[0],
+    selectModel: setModelId,
     download,
     launch,
     start,
