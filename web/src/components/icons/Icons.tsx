@@ -1,23 +1,10 @@
-// Every icon of the page as inline vector drawings, and the product logo.
-import { useId, type ComponentType } from 'react';
-import { strokeIcon, type IconProps } from './stroke-icon';
+// Every icon of the page as inline vector drawings, and the product logo: the one module the
+// views import them from.
+import { strokeIcon } from './stroke-icon';
 
-export type { IconProps } from './stroke-icon';
-
-export type IconComponent = ComponentType<IconProps>;
-
-function badgeIcon(color: string, label: string, labelColor: string, labelSize: number): IconComponent {
-  return function BadgeIcon({ size = 16, className }: IconProps) {
-    return (
-      <svg width={size} height={size} viewBox="0 0 24 24" className={className} style={{ flexShrink: 0 }} aria-hidden="true">
-        <rect x="3" y="3" width="18" height="18" rx="3" fill={color} />
-        <text x="12" y="16" textAnchor="middle" fontSize={labelSize} fontWeight="bold" fill={labelColor} fontFamily="sans-serif">
-          {label}
-        </text>
-      </svg>
-    );
-  };
-}
+export type { IconComponent, IconProps } from './stroke-icon';
+export { PelkinLogo, VelquorLogo } from './logo';
+export * from './file-icons';
 
 const faint = (opacity: number) => ({ fill: 'currentColor', fillOpacity: opacity, stroke: 'none' });
 
@@ -143,26 +130,6 @@ export const CoinIcon = strokeIcon(
   </>,
 );
 
-// files
-export const FolderIcon = strokeIcon(<path d="M3 7a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2Z" />);
-export const FolderOpenIcon = strokeIcon(
-  <path d="M3 17V7a2 2 0 0 1 2-2h4l2 2h6a2 2 0 0 1 2 2v1M3 17l2.5-6A2 2 0 0 1 7.4 10H21l-2.6 7.2a2 2 0 0 1-1.9 1.3H5a2 2 0 0 1-2-1.5Z" />,
-);
-export const FileIcon = strokeIcon(
-  <>
-    <path d="M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8Z" />
-    <path d="M14 3v5h5" />
-  </>,
-);
-export const TsIcon = badgeIcon('#3178c6', 'TS', '#fff', 9);
-export const TsxIcon = badgeIcon('#3178c6', 'TSX', '#fff', 8);
-export const JsIcon = badgeIcon('#f7df1e', 'JS', '#000', 9);
-export const JsonIcon = badgeIcon('#cbcb41', '{}', '#000', 8);
-export const CssIcon = badgeIcon('#1572b6', 'CSS', '#fff', 8);
-export const HtmlIcon = badgeIcon('#e34c26', 'HTML', '#fff', 8);
-export const MdIcon = badgeIcon('#519aba', 'MD', '#fff', 8);
-export const SvgIcon = badgeIcon('#ffb13b', 'SVG', '#000', 7);
-
 // views
 export const WorkIcon = strokeIcon(
   <>
@@ -250,78 +217,3 @@ export const SparkleIcon = strokeIcon(
   </>,
 );
 export const UploadIcon = strokeIcon(<path d="M12 15V4M7 9l5-5 5 5M4 15v3a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-3" />, 2);
-
-// The product logo. Its definitions carry ids unique to this instance: with shared ids, the first
-// logo on the page owns them, and hiding that one blanks every other logo.
-export function PelkinLogo({ size = 24, className }: IconProps) {
-  const id = useId().replace(/[^a-zA-Z0-9_-]/g, '');
-  const grad1 = `pelkin-grad-1-${id}`;
-  const grad2 = `pelkin-grad-2-${id}`;
-  const glow = `pelkin-glow-${id}`;
-  const clip = `pelkin-clip-${id}`;
-  return (
-    <svg width={size} height={size} viewBox="0 0 32 32" className={className} style={{ flexShrink: 0 }} aria-hidden="true">
-      <defs>
-        <linearGradient id={grad1} x1="0%" y1="100%" x2="100%" y2="0%">
-          <stop offset="0%" stopColor="#007AFF" />
-          <stop offset="50%" stopColor="#5856D6" />
-          <stop offset="100%" stopColor="#64D2FF" />
-        </linearGradient>
-        <linearGradient id={grad2} x1="20%" y1="100%" x2="80%" y2="0%">
-          <stop offset="0%" stopColor="#0066d6" />
-          <stop offset="60%" stopColor="#007AFF" />
-          <stop offset="100%" stopColor="#64D2FF" />
-        </linearGradient>
-        <radialGradient id={glow} cx="50%" cy="60%" r="50%">
-          <stop offset="0%" stopColor="#007AFF" stopOpacity="0.3" />
-          <stop offset="100%" stopColor="#007AFF" stopOpacity="0" />
-        </radialGradient>
-        <clipPath id={clip}>
-          <rect width="32" height="32" rx="8" />
-        </clipPath>
-      </defs>
-      <rect width="32" height="32" rx="8" fill="#1a1a2e" />
-      <g clipPath={`url(#${clip})`}>
-        <rect width="32" height="32" fill={`url(#${glow})`} />
-        <path d="M-2 28 Q4 20 2 12 Q0 6 6 0 L10 0 Q6 8 8 14 Q10 22 4 28 Z" fill={`url(#${grad1})`} opacity="0.9" />
-        <path d="M14 28 Q13 18 15 10 Q16 4 16 0 L18 0 Q17 6 17 12 Q17 20 18 28 Z" fill={`url(#${grad1})`} opacity="0.65" />
-        <path d="M34 28 Q28 22 30 14 Q32 8 26 2 L22 0 Q26 10 24 16 Q22 24 28 28 Z" fill={`url(#${grad2})`} opacity="0.8" />
-        <circle cx="22" cy="8" r="0.8" fill="#fff" opacity="0.8" />
-        <circle cx="9" cy="6" r="0.6" fill="#fff" opacity="0.6" />
-        <circle cx="25" cy="14" r="0.5" fill="#fff" opacity="0.5" />
-      </g>
-      <rect x="0.25" y="0.25" width="31.5" height="31.5" rx="7.75" fill="none" stroke="rgba(0, 122, 255, 0.4)" strokeWidth="0.5" />
-    </svg>
-  );
-}
-
-export const VelquorLogo = PelkinLogo;
-
-// The file-tree icon for a file name, by the text after its last dot (a name without one is
-// taken whole, so a file named "ts" gets the TS badge).
-export function getFileTypeIcon(name: string): IconComponent {
-  switch (name.slice(name.lastIndexOf('.') + 1).toLowerCase()) {
-    case 'tsx':
-      return TsxIcon;
-    case 'ts':
-      return TsIcon;
-    case 'jsx':
-    case 'js':
-      return JsIcon;
-    case 'json':
-      return JsonIcon;
-    case 'css':
-    case 'scss':
-    case 'sass':
-      return CssIcon;
-    case 'html':
-      return HtmlIcon;
-    case 'md':
-      return MdIcon;
-    case 'svg':
-    case 'xml':
-      return SvgIcon;
-    default:
-      return FileIcon;
-  }
-}

@@ -6,7 +6,9 @@ export interface IconProps {
   className?: string;
 }
 
-export function strokeIcon(children: ReactNode, strokeWidth = 1.8): ComponentType<IconProps> {
+export type IconComponent = ComponentType<IconProps>;
+
+export function strokeIcon(children: ReactNode, strokeWidth = 1.8): IconComponent {
   return function StrokeIcon({ size = 16, className }: IconProps) {
     return (
       <svg
