@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { bridgeIslandToNotifications } from './app/island-bridge';
-import { ChatSessionContext } from './components/chat/ChatView';
+import { ChatSessionContext } from './components/chat/session';
 import { useConversations } from './components/chat/use-conversations';
 import { DynamicIslandComponent } from './components/dynamic-island/DynamicIslandComponent';
 import { LoginScreen } from './components/login/LoginScreen';
@@ -34,6 +34,12 @@ export function App() {
   }, []);
 
   useEffect(() => (isDesktop() ? bridgeIslandToNotifications() : undefined), [label]);
+
+  // The first view's chunk loads at once in every window but the login one, which shows no view:
+  // by the time the user is signed in, the chat view is there without a wait.
+  useEffect(() => {
+    if (label !== undefined && label !== 'login') void viewRow('chat').load();
+  }, [label]);
 
   const finishSplash = useCallback(() => setSplash(false), []);
   const desktop = isDesktop();

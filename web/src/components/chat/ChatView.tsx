@@ -1,17 +1,9 @@
 // The chat view: the conversation list beside the chat panel, over the page shell's conversations.
-import { createContext, useContext } from 'react';
+import { useContext } from 'react';
 import { ConversationSidebar } from '../conversations/ConversationSidebar';
-import type { UserInfo } from '../login/user';
 import { ChatPanel } from './ChatPanel';
-import type { Conversations } from './use-conversations';
-
-export interface ChatSession {
-  chat: Conversations;
-  user: UserInfo;
-  signOut: () => void;
-}
-
-export const ChatSessionContext = createContext<ChatSession | null>(null);
+import { ChatSessionContext } from './session';
+import './chat.css';
 
 export function ChatView() {
   const session = useContext(ChatSessionContext);

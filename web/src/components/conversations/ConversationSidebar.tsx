@@ -6,6 +6,7 @@ import type { UserInfo } from '../login/user';
 import type { Conversation } from './conversation';
 import { ConversationItem } from './ConversationItem';
 import { filterConversations, formatRelative, groupByDate } from './grouping';
+import './conversations.css';
 
 export interface ConversationSidebarProps {
   conversations: Conversation[];

@@ -20,6 +20,7 @@ import { useCloudSetup } from './use-cloud-setup';
 import { useEngine } from './use-engine';
 import { useSpeech } from './use-speech';
 import { useStudioRun } from './use-studio-run';
+import './digital-human.css';
 
 export function DigitalHumanPanel() {
   const desktop = isDesktop();

@@ -17,6 +17,7 @@ import { Uploader } from './Uploader';
 import { useCopyLink } from './use-copy-link';
 import { useGeneration } from './use-generation';
 import { useSourceImage } from './use-source-image';
+import './image-gen.css';
 
 export type { GeneratedImage, GenerationMode, GenParams, ImageGenPanelProps, ImageModel } from './types';
 

@@ -1,13 +1,9 @@
-// The page's views, in the navigation rail's order: adding a view is one row here.
+// The page's views, in the navigation rail's order: adding a view is one row here. Each view is a
+// chunk of its own (its code and style sheet), loaded when it is first opened, so the login
+// window, which shows none of them, loads none of them.
 import { lazy, Suspense, type ComponentType } from 'react';
-import { FreeCanvas } from '../canvas/FreeCanvas';
-import { ChatView } from '../chat/ChatView';
-import { DigitalHumanPanel } from '../digital-human/DigitalHumanPanel';
-import { ImageGenPanel } from '../image-gen/ImageGenPanel';
 import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
-import { SSHPanel } from '../ssh/SSHPanel';
 import { Spinner } from '../ui/Spinner';
-import { WorkPanel } from '../work/WorkPanel';
 
 // What the page shell hands every view.
 export interface ViewProps {
@@ -15,49 +11,47 @@ export interface ViewProps {
   model: string;
 }
 
-// The code view brings the editor runtime: its chunk loads when the view first opens.
-const CodeEditor = lazy(() => import('../code/CodeEditor').then(({ CodeEditor }) => ({ default: CodeEditor })));
-
-function CodeView() {
-  return (
-    <Suspense
-      fallback={
-        <div className="app-loading">
-          <Spinner large className="app-loading__spinner" />
-        </div>
-      }
-    >
-      <CodeEditor />
-    </Suspense>
-  );
-}
-
 export interface ViewRow {
   key: string;
   label: string;
   icon: IconComponent;
   component: ComponentType<ViewProps>;
+  // Starts loading the view's chunk; the same load the view waits for when it opens.
+  load: () => Promise<unknown>;
   // A title block above the view.
   header?: { title: string; subtitle: string };
   // The wrapper carries the modifier `pelkin-view-wrapper--{key}`.
   modifier: boolean;
 }
 
-// The image view takes no properties from the shell.
-const ImageView = () => <ImageGenPanel />;
-
-// The canvas takes none of the shell's properties: it starts empty on every visit.
-function CanvasView() {
-  return <FreeCanvas />;
+// A view from its chunk, with the spinner while the chunk loads.
+function chunk(load: () => Promise<ComponentType<ViewProps>>): Pick<ViewRow, 'component' | 'load'> {
+  let loading: Promise<ComponentType<ViewProps>> | undefined;
+  const once = () => (loading ??= load());
+  const View = lazy(() => once().then((component) => ({ default: component })));
+  function ChunkView(props: ViewProps) {
+    return (
+      <Suspense
+        fallback={
+          <div className="app-loading">
+            <Spinner large className="app-loading__spinner" />
+          </div>
+        }
+      >
+        <View {...props} />
+      </Suspense>
+    );
+  }
+  return { component: ChunkView, load: once };
 }
 
 export const VIEWS = [
-  { key: 'chat', label: '对话', icon: AiIcon, component: ChatView, modifier: true },
+  { key: 'chat', label: '对话', icon: AiIcon, ...chunk(() => import('../chat/ChatView').then((m) => m.ChatView)), modifier: true },
   {
     key: 'work',
     label: 'Work',
     icon: WorkIcon,
-    component: WorkPanel,
+    ...chunk(() => import('../work/WorkPanel').then((m) => m.WorkPanel)),
     header: { title: 'Work 模式', subtitle: '主模型编排 · 子模型并行执行' },
     modifier: false,
   },
@@ -65,14 +59,23 @@ export const VIEWS = [
     key: 'image',
     label: '图片生成',
     icon: ImageIcon,
-    component: ImageView,
+    // The image view takes no properties from the shell.
+    ...chunk(() => import('../image-gen/ImageGenPanel').then((m) => () => <m.ImageGenPanel />)),
     header: { title: 'AI 图片生成', subtitle: '文生图 · 图生图 · 风格迁移' },
     modifier: false,
   },
-  { key: 'canvas', label: '自由画布', icon: CanvasIcon, component: CanvasView, modifier: true },
-  { key: 'code', label: '代码', icon: CodeIcon, component: CodeView, modifier: true },
-  { key: 'ssh', label: 'SSH', icon: ServerIcon, component: SSHPanel, modifier: true },
-  { key: 'digital-human', label: '数字人', icon: VideoIcon, component: DigitalHumanPanel, modifier: true },
+  // The canvas takes none of the shell's properties: it starts empty on every visit.
+  { key: 'canvas', label: '自由画布', icon: CanvasIcon, ...chunk(() => import('../canvas/FreeCanvas').then((m) => () => <m.FreeCanvas />)), modifier: true },
+  // The code view brings the editor runtime.
+  { key: 'code', label: '代码', icon: CodeIcon, ...chunk(() => import('../code/CodeEditor').then((m) => () => <m.CodeEditor />)), modifier: true },
+  { key: 'ssh', label: 'SSH', icon: ServerIcon, ...chunk(() => import('../ssh/SSHPanel').then((m) => m.SSHPanel)), modifier: true },
+  {
+    key: 'digital-human',
+    label: '数字人',
+    icon: VideoIcon,
+    ...chunk(() => import('../digital-human/DigitalHumanPanel').then((m) => m.DigitalHumanPanel)),
+    modifier: true,
+  },
 ] as const satisfies readonly ViewRow[];
 
 export type ViewKey = (typeof VIEWS)[number]['key'];

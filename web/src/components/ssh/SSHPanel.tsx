@@ -9,6 +9,7 @@ import { HostFormModal } from './HostFormModal';
 import { TerminalModal } from './TerminalModal';
 import type { HostStatus, SshHost } from './types';
 import { useHostMonitor } from './use-host-monitor';
+import './ssh.css';
 
 // null: the form is closed; editing null: a new host.
 type FormTarget = { editing: SshHost | null } | null;

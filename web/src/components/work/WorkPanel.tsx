@@ -5,6 +5,7 @@ import { RunProgress } from './RunProgress';
 import { TaskInput } from './TaskInput';
 import { CONN_LABELS, type WorkPanelProps } from './types';
 import { useWorkRun } from './use-work-run';
+import './work.css';
 
 export type { SubTask, SubTaskStatus, SubTaskType, WorkPanelProps, WorkStatus, WorkTaskState } from './types';
 
