@@ -1,21 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { documentStep, openDocument, type CanvasDocument, type DocumentAction } from './canvas-document';
-import type { CanvasLayer } from './types';
-
-const layer = (id: string, fields: Partial<CanvasLayer> = {}): CanvasLayer => ({
-  id,
-  type: 'image',
-  url: `${id}.png`,
-  x: 0,
-  y: 0,
-  width: 100,
-  height: 100,
-  rotation: 0,
-  visible: true,
-  opacity: 1,
-  zIndex: 1,
-  ...fields,
-});
+import { layer } from './layer-fixture.test-support';
 
 const newText = layer('new', { type: 'text', url: undefined, text: '双击编辑文字', zIndex: 4 });
 const inpaintingA: CanvasDocument = {
