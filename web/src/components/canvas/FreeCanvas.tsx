@@ -56,8 +56,8 @@ export function FreeCanvas({
   const [direction, setDirection] = useState<OutpaintDirection>('right');
   const startDrag = useWindowDrag();
   const input = useViewportInput({ docRef, dispatch, startDrag });
-  const { viewRef, viewportBox, centreWorld, zoomCentre } = input;
-  const maskPaint = useMaskPaint({ docRef, dispatch, viewRef, viewportBox, startDrag, brushSize, onError: setError });
+  const { viewRef, viewportOrigin, centreWorld, zoomCentre } = input;
+  const maskPaint = useMaskPaint({ docRef, dispatch, viewRef, viewportOrigin, startDrag, brushSize, onError: setError });
   const { openInpaint } = maskPaint;
   const jobs = useCanvasJobs({ apiBase, editModel, docRef, dispatch, centreWorld, isPainted: maskPaint.isPainted, setError });
 

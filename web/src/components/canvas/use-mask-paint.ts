@@ -7,7 +7,6 @@ import { maskSize } from './outpaint';
 import { createSurface, paintStroke } from './surfaces';
 import type { Point, View } from './types';
 import type { DocumentDispatch, DocumentRef } from './use-canvas-document';
-import type { ViewportBox } from './use-viewport-input';
 import { screenToWorld } from './viewport';
 
 const MASK_COLOUR = '#ffffff';
@@ -17,7 +16,7 @@ interface MaskPaintOptions {
   docRef: DocumentRef;
   dispatch: DocumentDispatch;
   viewRef: { readonly current: View };
-  viewportBox: () => ViewportBox;
+  viewportOrigin: () => Point;
   startDrag: (handlers: DragHandlers) => void;
   brushSize: number;
   onError: (text: string) => void;
@@ -26,7 +25,7 @@ interface MaskPaintOptions {
 const clear = (surface: HTMLCanvasElement | null | undefined) =>
   surface?.getContext('2d')?.clearRect(0, 0, surface.width, surface.height);
 
-export function useMaskPaint({ docRef, dispatch, viewRef, viewportBox, startDrag, brushSize, onError }: MaskPaintOptions) {
+export function useMaskPaint({ docRef, dispatch, viewRef, viewportOrigin, startDrag, brushSize, onError }: MaskPaintOptions) {
   const overlayRef = useRef<HTMLCanvasElement>(null);
   const lastPointRef = useRef<Point | null>(null);
   // The mask that holds a stroke: a new edit brings a new buffer, which holds none.
@@ -70,8 +69,8 @@ export function useMaskPaint({ docRef, dispatch, viewRef, viewportBox, startDrag
     const maskCtx = mask?.getContext('2d');
     const overlayCtx = overlayRef.current?.getContext('2d');
     if (!layer || !mask || !maskCtx) return;
-    const { left, top } = viewportBox();
-    const world = screenToWorld(viewRef.current, clientX - left, clientY - top);
+    const origin = viewportOrigin();
+    const world = screenToWorld(viewRef.current, clientX - origin.x, clientY - origin.y);
     const point = { x: world.x - layer.x, y: world.y - layer.y };
     paintStroke(maskCtx, MASK_COLOUR, brushSize, lastPointRef.current, point);
     if (overlayCtx) paintStroke(overlayCtx, OVERLAY_COLOUR, brushSize, lastPointRef.current, point);

@@ -9,13 +9,6 @@ import type { DocumentDispatch, DocumentRef } from './use-canvas-document';
 import { useView } from './use-view';
 import { screenToWorld, setZoomAtCenter, wheelFactor, worldTravel, zoomAt, zoomFit } from './viewport';
 
-export interface ViewportBox {
-  left: number;
-  top: number;
-  width: number;
-  height: number;
-}
-
 interface ViewportInputOptions {
   docRef: DocumentRef;
   dispatch: DocumentDispatch;
@@ -29,14 +22,23 @@ export function useViewportInput({ docRef, dispatch, startDrag }: ViewportInputO
   const viewportRef = useRef<HTMLDivElement>(null);
   const [pressed, setPressed] = useState(false);
 
-  const viewportBox = useCallback((): ViewportBox => {
+  // The viewport's size in its own pixels, the units the world is drawn in. Its box on screen also
+  // carries the transforms around it: the view's entrance scales it, and WebKit keeps the last scale
+  // it sampled until its next frame, even once the entrance has ended. A centre from that box is off.
+  const viewportSize = useCallback(() => {
+    const element = viewportRef.current;
+    if (!element) return { width: 0, height: 0 };
+    const style = getComputedStyle(element);
+    return { width: parseFloat(style.width), height: parseFloat(style.height) };
+  }, []);
+  const viewportOrigin = useCallback((): Point => {
     const rect = viewportRef.current?.getBoundingClientRect();
-    return { width: rect?.width ?? 0, height: rect?.height ?? 0, left: rect?.left ?? 0, top: rect?.top ?? 0 };
+    return { x: rect?.left ?? 0, y: rect?.top ?? 0 };
   }, []);
   const centreWorld = useCallback((): Point => {
-    const { width, height } = viewportBox();
+    const { width, height } = viewportSize();
     return screenToWorld(viewRef.current, width / 2, height / 2);
-  }, [viewRef, viewportBox]);
+  }, [viewRef, viewportSize]);
 
   // Wheel zoom about the pointer; the listener is not passive, so the page does not scroll.
   useEffect(() => {
@@ -118,22 +120,22 @@ export function useViewportInput({ docRef, dispatch, startDrag }: ViewportInputO
 
   const zoomCentre = useCallback(
     (zoom: number) => {
-      const { width, height } = viewportBox();
+      const { width, height } = viewportSize();
       setView(setZoomAtCenter(viewRef.current, width, height, zoom));
     },
-    [setView, viewRef, viewportBox],
+    [setView, viewRef, viewportSize],
   );
   const fit = useCallback(() => {
-    const { width, height } = viewportBox();
+    const { width, height } = viewportSize();
     setView(zoomFit(docRef.current.layers.filter((l) => l.visible), width, height));
-  }, [docRef, setView, viewportBox]);
+  }, [docRef, setView, viewportSize]);
 
   return {
     view,
     viewRef,
     viewportRef,
     pressed,
-    viewportBox,
+    viewportOrigin,
     centreWorld,
     onViewportPointerDown,
     onLayerPointerDown: press,
