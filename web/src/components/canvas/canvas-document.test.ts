@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { documentStep, openDocument, type CanvasDocument, type DocumentAction } from './canvas-document';
 import { layer } from './layer-fixture.test-support';
+import type { Tool } from './types';
 
 const newText = layer('new', { type: 'text', url: undefined, text: '双击编辑文字', zIndex: 4 });
 const inpaintingA: CanvasDocument = {
@@ -9,43 +10,49 @@ const inpaintingA: CanvasDocument = {
   edit: { mode: 'inpaint', layerId: 'a', mask: null },
   tool: 'brush',
 };
-const summary = (doc: CanvasDocument) => ({ edit: doc.edit?.layerId ?? null, tool: doc.tool, selected: doc.selectedId });
+// The open edit's layer, the tool and the selection.
+type Outcome = [string | null, Tool, string | null];
+const outcome = (doc: CanvasDocument): Outcome => [doc.edit?.layerId ?? null, doc.tool, doc.selectedId];
+const open = (mode: 'inpaint' | 'outpaint', layerId: string): DocumentAction => ({
+  type: 'open-edit',
+  edit: { mode, layerId, mask: null },
+});
 
 describe('an open edit belongs to its layer', () => {
-  it.each<[string, DocumentAction, ReturnType<typeof summary>]>([
-    ['selecting its own layer keeps it', { type: 'select', id: 'a' }, { edit: 'a', tool: 'brush', selected: 'a' }],
-    ['selecting another layer ends it', { type: 'select', id: 'b' }, { edit: null, tool: 'select', selected: 'b' }],
-    ['a press on the background ends it', { type: 'select', id: null }, { edit: null, tool: 'select', selected: null }],
-    ['deleting another layer ends it, the tool staying', { type: 'delete', id: 'b' }, { edit: null, tool: 'brush', selected: 'a' }],
-    ['deleting its layer also drops the selection', { type: 'delete', id: 'a' }, { edit: null, tool: 'brush', selected: null }],
-    ['a duplicate is selected and ends it', { type: 'duplicate', id: 'a', copyId: 'copy' }, { edit: null, tool: 'select', selected: 'copy' }],
-    ['hiding its layer ends it', { type: 'toggle', id: 'a' }, { edit: null, tool: 'select', selected: 'a' }],
-    ['hiding another layer keeps it', { type: 'toggle', id: 'b' }, { edit: 'a', tool: 'brush', selected: 'a' }],
-    ['the brush keeps it', { type: 'choose-tool', tool: 'brush' }, { edit: 'a', tool: 'brush', selected: 'a' }],
-    ['another tool ends it and is chosen', { type: 'choose-tool', tool: 'pan' }, { edit: null, tool: 'pan', selected: 'a' }],
-    ['the text tool ends it and selects the new text', { type: 'choose-tool', tool: 'text', layer: newText }, { edit: null, tool: 'select', selected: 'new' }],
-    ['a generated layer is selected and ends it', { type: 'add', layer: layer('gen') }, { edit: null, tool: 'select', selected: 'gen' }],
-    ['Escape ends it and keeps the selection', { type: 'escape' }, { edit: null, tool: 'select', selected: 'a' }],
-    ['closing it', { type: 'end-edit' }, { edit: null, tool: 'select', selected: 'a' }],
-    ['its result ends it', { type: 'edited', id: 'a', url: 'new.png' }, { edit: null, tool: 'select', selected: 'a' }],
-    ['a result for another layer keeps it', { type: 'edited', id: 'b', url: 'new.png' }, { edit: 'a', tool: 'brush', selected: 'a' }],
-    ['an outpaint of another layer replaces it', { type: 'open-edit', edit: { mode: 'outpaint', layerId: 'b', mask: null } }, { edit: 'b', tool: 'select', selected: 'b' }],
+  it.each<[string, DocumentAction, Outcome]>([
+    ['selecting its own layer keeps it', { type: 'select', id: 'a' }, ['a', 'brush', 'a']],
+    ['selecting another layer ends it', { type: 'select', id: 'b' }, [null, 'select', 'b']],
+    ['a press on the background ends it', { type: 'select', id: null }, [null, 'select', null]],
+    ['deleting another layer ends it, the tool staying', { type: 'delete', id: 'b' }, [null, 'brush', 'a']],
+    ['deleting its layer also drops the selection', { type: 'delete', id: 'a' }, [null, 'brush', null]],
+    ['a duplicate is selected and ends it', { type: 'duplicate', id: 'a', copyId: 'copy' }, [null, 'select', 'copy']],
+    ['hiding its layer ends it', { type: 'toggle', id: 'a' }, [null, 'select', 'a']],
+    ['hiding another layer keeps it', { type: 'toggle', id: 'b' }, ['a', 'brush', 'a']],
+    ['the brush keeps it', { type: 'choose-tool', tool: 'brush' }, ['a', 'brush', 'a']],
+    ['another tool ends it and is chosen', { type: 'choose-tool', tool: 'pan' }, [null, 'pan', 'a']],
+    ['the text tool ends it and selects the new text', { type: 'choose-tool', tool: 'text', layer: newText }, [null, 'select', 'new']],
+    ['a generated layer is selected and ends it', { type: 'add', layer: layer('gen') }, [null, 'select', 'gen']],
+    ['Escape ends it and keeps the selection', { type: 'escape' }, [null, 'select', 'a']],
+    ['closing it', { type: 'end-edit' }, [null, 'select', 'a']],
+    ['its result ends it', { type: 'edited', id: 'a', url: 'new.png' }, [null, 'select', 'a']],
+    ['a result for another layer keeps it', { type: 'edited', id: 'b', url: 'new.png' }, ['a', 'brush', 'a']],
+    ['an outpaint of another layer replaces it', open('outpaint', 'b'), ['b', 'select', 'b']],
   ])('%s', (_name, action, expected) => {
-    expect(summary(documentStep(inpaintingA, action))).toEqual(expected);
+    expect(outcome(documentStep(inpaintingA, action))).toEqual(expected);
   });
 });
 
 describe('without an open edit', () => {
   const plain: CanvasDocument = { ...inpaintingA, edit: null, tool: 'eraser' };
 
-  it.each<[string, DocumentAction, ReturnType<typeof summary>]>([
-    ['Escape drops the selection', { type: 'escape' }, { edit: null, tool: 'eraser', selected: null }],
-    ['the brush is chosen', { type: 'choose-tool', tool: 'brush' }, { edit: null, tool: 'brush', selected: 'a' }],
-    ['an inpaint edit selects its layer and takes the brush', { type: 'open-edit', edit: { mode: 'inpaint', layerId: 'b', mask: null } }, { edit: 'b', tool: 'brush', selected: 'b' }],
-    ['an outpaint edit leaves the tool', { type: 'open-edit', edit: { mode: 'outpaint', layerId: 'b', mask: null } }, { edit: 'b', tool: 'eraser', selected: 'b' }],
-    ['duplicating a missing layer changes nothing', { type: 'duplicate', id: 'gone', copyId: 'copy' }, { edit: null, tool: 'eraser', selected: 'a' }],
+  it.each<[string, DocumentAction, Outcome]>([
+    ['Escape drops the selection', { type: 'escape' }, [null, 'eraser', null]],
+    ['the brush is chosen', { type: 'choose-tool', tool: 'brush' }, [null, 'brush', 'a']],
+    ['an inpaint edit selects its layer and takes the brush', open('inpaint', 'b'), ['b', 'brush', 'b']],
+    ['an outpaint edit leaves the tool', open('outpaint', 'b'), ['b', 'eraser', 'b']],
+    ['duplicating a missing layer changes nothing', { type: 'duplicate', id: 'gone', copyId: 'copy' }, [null, 'eraser', 'a']],
   ])('%s', (_name, action, expected) => {
-    expect(summary(documentStep(plain, action))).toEqual(expected);
+    expect(outcome(documentStep(plain, action))).toEqual(expected);
   });
 
   it('the text tool adds its layer with the text open, at the top of the list', () => {
