@@ -60,7 +60,7 @@ describe('layer order', () => {
   });
 
   it('a duplicate sits 24 units down-right, in front of all', () => {
-    const copy = duplicateOf([layer('a', { x: 10, y: 10 }), layer('b', { zIndex: 7 })], 'a');
+    const copy = duplicateOf([layer('a', { x: 10, y: 10 }), layer('b', { zIndex: 7 })], 'a', 'a-copy');
     expect(copy).toMatchObject({ x: 34, y: 34, zIndex: 8, url: 'a.png' });
     expect(copy?.id).not.toBe('a');
   });

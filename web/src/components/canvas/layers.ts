@@ -36,7 +36,7 @@ export const textLayer = (layers: readonly CanvasLayer[], cx: number, cy: number
 
 const DUPLICATE_OFFSET = 24;
 
-export function duplicateOf(layers: readonly CanvasLayer[], id: string, copyId: string = uid()): CanvasLayer | null {
+export function duplicateOf(layers: readonly CanvasLayer[], id: string, copyId: string): CanvasLayer | null {
   const source = layers.find((l) => l.id === id);
   if (!source) return null;
   return {
