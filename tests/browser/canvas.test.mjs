@@ -272,6 +272,16 @@ describe('free canvas', { timeout: 240000 }, () => {
     });
   });
 
+  it('a text lands at the viewport’s own centre while the view around it is scaled, as in its entrance', async () => {
+    await withCanvas([], async (page) => {
+      const vp = await page.locator('.canvas-viewport').boundingBox();
+      await page.locator('.canvas-root').evaluate((el) => (el.style.transform = 'scale(0.9)'));
+      await page.locator('.canvas-tool[title="文字"]').click();
+      const id = await page.locator('.canvas-layer').getAttribute('data-layer-id');
+      assert.deepEqual(await drawn(page, id), { x: vp.width / 2 - 100, y: vp.height / 2 - 18, width: 200, height: 36, z: 1 });
+    });
+  });
+
   it('exports the visible layers as a PNG of their bounds, drawn in order with their opacity', async () => {
     const layout = [
       layer('red', { url: '/img/red.png', width: 360, height: 360, zIndex: 1 }),

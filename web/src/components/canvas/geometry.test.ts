@@ -1,25 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { exportPlan, textFont, tooLargeText } from './export-plan';
+import { layer } from './layer-fixture.test-support';
 import { bringToFront, duplicateOf, panelOrder, reorder, sendToBack, sizeToDisplay } from './layers';
 import { outpaintedBox, outpaintPlan } from './outpaint';
 import { computeResize } from './resize';
-import type { CanvasLayer, HandleDir } from './types';
+import type { HandleDir } from './types';
 import { zoomAt, zoomFit } from './viewport';
-
-const layer = (id: string, fields: Partial<CanvasLayer> = {}): CanvasLayer => ({
-  id,
-  type: 'image',
-  url: `${id}.png`,
-  x: 0,
-  y: 0,
-  width: 100,
-  height: 100,
-  rotation: 0,
-  visible: true,
-  opacity: 1,
-  zIndex: 1,
-  ...fields,
-});
 
 describe('viewport', () => {
   it('fit in a 1160 × 800 viewport', () => {
@@ -74,7 +60,7 @@ describe('layer order', () => {
   });
 
   it('a duplicate sits 24 units down-right, in front of all', () => {
-    const copy = duplicateOf([layer('a', { x: 10, y: 10 }), layer('b', { zIndex: 7 })], 'a');
+    const copy = duplicateOf([layer('a', { x: 10, y: 10 }), layer('b', { zIndex: 7 })], 'a', 'a-copy');
     expect(copy).toMatchObject({ x: 34, y: 34, zIndex: 8, url: 'a.png' });
     expect(copy?.id).not.toBe('a');
   });

@@ -36,12 +36,12 @@ export const textLayer = (layers: readonly CanvasLayer[], cx: number, cy: number
 
 const DUPLICATE_OFFSET = 24;
 
-export function duplicateOf(layers: readonly CanvasLayer[], id: string): CanvasLayer | null {
+export function duplicateOf(layers: readonly CanvasLayer[], id: string, copyId: string): CanvasLayer | null {
   const source = layers.find((l) => l.id === id);
   if (!source) return null;
   return {
     ...source,
-    id: uid(),
+    id: copyId,
     x: source.x + DUPLICATE_OFFSET,
     y: source.y + DUPLICATE_OFFSET,
     zIndex: nextZIndex(layers),

@@ -38,6 +38,11 @@ export interface View {
   zoom: number;
 }
 
+export interface Point {
+  x: number;
+  y: number;
+}
+
 export interface Box {
   x: number;
   y: number;

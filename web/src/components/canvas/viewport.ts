@@ -1,9 +1,9 @@
 // Pan and zoom of the viewport: pure functions of the view and the viewport's size.
-import { MAX_ZOOM, MIN_ZOOM, type Box, type View } from './types';
+import { MAX_ZOOM, MIN_ZOOM, type Box, type Point, type View } from './types';
 
 export const clampZoom = (zoom: number): number => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, zoom));
 
-export const screenToWorld = (view: View, sx: number, sy: number): { x: number; y: number } => ({
+export const screenToWorld = (view: View, sx: number, sy: number): Point => ({
   x: (sx - view.panX) / view.zoom,
   y: (sy - view.panY) / view.zoom,
 });
@@ -58,3 +58,9 @@ export function zoomFit(boxes: readonly Box[], width: number, height: number): V
     panY: height / 2 - (box.y + box.height / 2) * zoom,
   };
 }
+
+// The pointer's travel from `from` to `to` on the screen, in world units at `zoom`.
+export const worldTravel = (from: Point, to: Point, zoom: number): Point => ({
+  x: (to.x - from.x) / zoom,
+  y: (to.y - from.y) / zoom,
+});
