@@ -42,6 +42,9 @@ describe('code editor view in Chromium', { timeout: 240000 }, () => {
     page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.locator('.pelkin-nav').waitFor();
+    // What the code view asks for, not the chat view's own requests to its service as it opens.
+    await page.locator('.chat-main').waitFor();
+    await page.waitForLoadState('networkidle');
     suite.browser.context.on('request', (request) => {
       const url = request.url();
       if (!url.startsWith(`${suite.site.url}/`) && !/^(data|blob):/.test(url)) outside.push(url);

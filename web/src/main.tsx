@@ -2,7 +2,6 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/theme.css';
 import './styles/layout.css';
-import './components/canvas/canvas.css';
 import './components/login/login.css';
 import './styles/pelkin-animations.css';
 import './styles/pelkin-polish.css';

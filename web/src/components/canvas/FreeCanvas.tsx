@@ -23,6 +23,7 @@ import { useCanvasJobs } from './use-canvas-jobs';
 import { useCanvasKeys } from './use-canvas-keys';
 import { useMaskPaint } from './use-mask-paint';
 import { useViewportInput } from './use-viewport-input';
+import './canvas.css';
 
 export type { CanvasLayer, CanvasState, ImageModel } from './types';
 
