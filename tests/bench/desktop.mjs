@@ -55,6 +55,20 @@ const MEASURE_ROUND_TRIPS = `async (call) => {
   return { batch, step, perCall };
 }`;
 
+// Clicks a rail item; answers with the milliseconds until the frame after the one in which the
+// view replaced its loading spinner (that frame has been painted by then).
+const VIEW_PAINT = `
+  const done = arguments[arguments.length - 1];
+  const start = performance.now();
+  document.querySelectorAll('.pelkin-nav__item')[arguments[0]].click();
+  const shown = () => {
+    const wrapper = document.querySelector('.pelkin-view-wrapper');
+    const view = wrapper?.lastElementChild;
+    return view && !view.classList.contains('pelkin-view-header') && !wrapper.querySelector('.app-loading');
+  };
+  const frame = () => requestAnimationFrame(() => (shown() ? requestAnimationFrame(() => done(performance.now() - start)) : frame()));
+  frame();`;
+
 // Per-call figures over the batches of several rounds.
 function roundTrips(rounds) {
   const all = rounds.flatMap((r) => r.perCall).sort((x, y) => x - y);
@@ -110,6 +124,21 @@ try {
   console.log(`bridge round trip of app_info (${bridge.calls} calls in 8 rounds, batches of ${bridge.batch}; page clock step ${ms(bridge.step, 3)}): ${figures(bridge)}`);
   console.log(`bare WebKit reply-handler round trip, same machine and display: ${figures(bare)}`);
   console.log(`bridge / bare: mean ${(bridge.mean / bare.mean).toFixed(2)}, p99 ${(bridge.p99 / bare.p99).toFixed(2)} (target: mean at most 1.2)`);
+
+  // From a click on each rail item to the frame that shows its view: the view's chunk loaded and
+  // rendered on its first opening, then again on a later one, with the chunk at hand.
+  const USER = { id: 'u1', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'pro' };
+  const count = await app.handOver(USER);
+  const labels = await app.driver.executeScript('return [...document.querySelectorAll(".pelkin-nav__item")].map((e) => e.getAttribute("aria-label"))');
+  const opened = { first: [], again: [] };
+  for (const round of ['first', 'again']) {
+    for (let i = 0; i < count; i++) {
+      opened[round].push(await app.driver.executeAsyncScript(VIEW_PAINT, i));
+      await new Promise((r) => setTimeout(r, 300));
+    }
+  }
+  console.log('rail click to the view painted (first opening, a later one):');
+  labels.forEach((label, i) => console.log(`  ${label.padEnd(6)} ${ms(opened.first[i], 1).padStart(9)} ${ms(opened.again[i], 1).padStart(9)}`));
 
   const bundle = fs.readdirSync(path.join(repoRoot, 'web/dist/assets')).find((f) => /^index-.*\.js$/.test(f));
   const serve = await app.driver.executeAsyncScript(`

@@ -108,6 +108,7 @@ try {
   const bare = await measureBare(xvfb.display);
   const chromium = await measureChromium(xvfb.display, site.url);
   console.log(`after the hand-over / Chromium: ${(program.handOver.total / chromium.total).toFixed(2)} (target ≤ 0.5)`);
+  console.log(`after visiting every view / Chromium: ${(program.tour.total / chromium.total).toFixed(2)} (target ≤ 0.6)`);
   console.log(`program's own process after the hand-over / bare window's UI process: ${
     (program.handOver.own / bare.own).toFixed(2)} (target ≤ 1.3)`);
 } finally {

@@ -26,7 +26,7 @@ function movePointer(display) {
   return spawn('sh', ['-c', loop], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore', detached: true });
 }
 
-describe('hand-over under pointer motion and pending calls', () => {
+describe('hand-over under pointer motion and pending calls', { timeout: 300000 }, () => {
   it(`survives ${ROUNDS} hand-overs with the pointer moving over login and calls in flight`, async () => {
     const xvfb = await startXvfb();
     try {

@@ -96,6 +96,8 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
       'WebDriver session',
     );
     const pid = await waitFor('program pid', () => fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8')));
+    // The driver can open a session for a program that has already ended; its calls would then wait for ever.
+    if (!isAlive(pid)) throw new Error(`the program ended at start: ${fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'utf8') : ''}`);
     return new Desktop({ driver, pid, home, display: childEnv.DISPLAY, stderrFile, work, stopAll });
   } catch (err) {
     await stopAll();

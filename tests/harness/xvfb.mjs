@@ -1,21 +1,38 @@
 // A private virtual X display for desktop tests.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import { endProcess, startLogged, tempDir, waitFor } from './processes.mjs';
+import { endProcess, tempDir } from './processes.mjs';
 
+// Xvfb picks a free display itself and writes its number to `-displayfd` only once it accepts
+// clients: a display chosen by the test, or a socket file seen before the server listens, can
+// be lost to a run beside it or refuse the first client.
 export async function startXvfb() {
-  const dir = tempDir('pelkin-xvfb-');
-  for (let n = 90 + Math.floor(Math.random() * 300); ; n++) {
-    if (fs.existsSync(`/tmp/.X11-unix/X${n}`) || fs.existsSync(`/tmp/.X${n}-lock`)) continue;
-    const child = startLogged('Xvfb', [`:${n}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-      logFile: `${dir}/xvfb.log`,
+  const log = fs.openSync(`${tempDir('pelkin-xvfb-')}/xvfb.log`, 'a');
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', log, log, 'pipe'],
+  });
+  fs.closeSync(log);
+  child.on('error', () => {});
+  try {
+    const number = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error('timed out waiting for Xvfb')), 10000);
+      child.stdio[3].on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) {
+          clearTimeout(timer);
+          resolve(Number(text.trim()));
+        }
+      });
+      child.on('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`Xvfb ended at start (status ${code})`));
+      });
     });
-    try {
-      await waitFor('Xvfb', () => fs.existsSync(`/tmp/.X11-unix/X${n}`) || child.exitCode !== null, { timeoutMs: 10000 });
-    } catch (err) {
-      await endProcess(child.pid);
-      throw err;
-    }
-    if (child.exitCode !== null) continue;  // lost a race for that display
-    return { display: `:${n}`, pid: child.pid, stop: () => endProcess(child.pid) };
+    child.stdio[3].destroy();
+    return { display: `:${number}`, pid: child.pid, stop: () => endProcess(child.pid) };
+  } catch (err) {
+    await endProcess(child.pid);
+    throw err;
   }
 }
