@@ -317,9 +317,11 @@ export function CodeEditor() {
 
         <div className="code-editor__area">
           {activeTab ? (
+            // The model holds the text; the tab only follows it. Handed back as `value`, a render's
+            // text would be written over keys typed after it before its effect ran.
             <Editor
               path={MODEL_ROOT + activeTab.path}
-              value={activeTab.content}
+              defaultValue={activeTab.content}
               language={activeTab.language}
               theme={THEME_NAME}
               options={EDITOR_OPTIONS}
