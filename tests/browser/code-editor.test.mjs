@@ -9,21 +9,74 @@ import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 const terminalRows = (page) =>
   page.locator('.code-terminal .xterm-rows > div').evaluateAll((rows) => rows.map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd()));
 
-async function waitForRow(page, text) {
-  await page.waitForFunction(
-    (wanted) => [...document.querySelectorAll('.code-terminal .xterm-rows > div')].some((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd() === wanted),
-    text,
-  );
+// What shows why a wait on the terminal failed: the rows on screen, the widget's whole buffer,
+// where the keys go, and the sample file's text as the view's handlers read it. Those are read
+// from the refs among the view's hooks: a ref is one object for both copies of a component's
+// fiber, where a state hook read through a DOM node's fiber can be a render behind.
+function terminalReport(page) {
+  return page.evaluate(() => {
+    const fiberOf = (el) => el && el[Object.keys(el).find((k) => k.startsWith('__reactFiber$'))];
+    const refValues = (el) => {
+      const values = [];
+      for (let fiber = fiberOf(el); fiber; fiber = fiber.return) {
+        for (let hook = fiber.memoizedState; hook && typeof hook === 'object' && 'next' in hook; hook = hook.next) {
+          const value = hook.memoizedState;
+          if (value && typeof value === 'object' && Object.keys(value).join() === 'current') values.push(value.current);
+        }
+      }
+      return values;
+    };
+    const session = refValues(document.querySelector('.code-terminal__body')).find((v) => v?.term);
+    const buffer = session?.term.buffer.active;
+    const copies = new Set();
+    const seen = new Set();
+    const look = (value, depth) => {
+      if (!value || typeof value !== 'object' || depth > 5 || seen.has(value) || value instanceof Node) return;
+      seen.add(value);
+      if (value.path === 'src/index.ts' && typeof value.content === 'string') copies.add(`${'dirty' in value ? 'tab' : 'tree'}: ${JSON.stringify(value.content.slice(-40))}`);
+      for (const inner of Array.isArray(value) ? value : Object.values(value)) look(inner, depth + 1);
+    };
+    for (const value of refValues(document.querySelector('.code-editor > *'))) look(value, 0);
+    const active = document.activeElement;
+    return {
+      rows: [...document.querySelectorAll('.code-terminal .xterm-rows > div')].map((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+      buffer: buffer && Array.from({ length: buffer.length }, (_, i) => buffer.getLine(i)?.translateToString(true)),
+      typed: session?.line,
+      focus: active && `${active.tagName.toLowerCase()}.${[...active.classList].join('.')} in terminal: ${active.closest('.code-terminal') != null}`,
+      file: [...copies],
+    };
+  });
 }
 
-// Waits until the row the cursor is on reads `text` (the widget draws on the next frame).
-async function waitForPrompt(page, text) {
-  await page.waitForFunction((wanted) => {
-    const cursor = document.querySelector('.code-terminal .xterm-cursor');
-    const row = cursor?.closest('.xterm-rows > div');
-    return row?.textContent.replace(/\u00a0/g, ' ').trimEnd() === wanted;
-  }, text);
+// Runs `wait`; on a time-out, the error carries the terminal's report.
+async function withReport(page, wait) {
+  try {
+    await wait;
+  } catch (err) {
+    err.message += `\nterminal: ${JSON.stringify(await terminalReport(page).catch((e) => e.message), null, 2)}`;
+    throw err;
+  }
 }
+
+const waitForRow = (page, text) =>
+  withReport(
+    page,
+    page.waitForFunction(
+      (wanted) => [...document.querySelectorAll('.code-terminal .xterm-rows > div')].some((r) => r.textContent.replace(/\u00a0/g, ' ').trimEnd() === wanted),
+      text,
+    ),
+  );
+
+// Waits until the row the cursor is on reads `text` (the widget draws on the next frame).
+const waitForPrompt = (page, text) =>
+  withReport(
+    page,
+    page.waitForFunction((wanted) => {
+      const cursor = document.querySelector('.code-terminal .xterm-cursor');
+      const row = cursor?.closest('.xterm-rows > div');
+      return row?.textContent.replace(/\u00a0/g, ' ').trimEnd() === wanted;
+    }, text),
+  );
 
 async function typeInTerminal(page, text) {
   await page.locator('.code-terminal .xterm').click();
