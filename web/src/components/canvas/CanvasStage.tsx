@@ -3,6 +3,7 @@
 import type { PointerEvent, RefObject } from 'react';
 import { LayerView, SelectionFrame, boxStyle, type LayerHandlers } from './LayerView';
 import { GRID_SIZE, type CanvasLayer, type HandleDir, type View } from './types';
+import './stage.css';
 
 export interface MaskOverlay {
   layer: CanvasLayer;

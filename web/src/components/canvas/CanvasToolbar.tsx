@@ -4,6 +4,7 @@ import { DownloadIcon, SparkleIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { ActualSizeIcon, BrushIcon, CursorIcon, EraserIcon, FitIcon, HandIcon, TextIcon } from './canvas-icons';
 import { TOOLS, type Tool } from './types';
+import './toolbar.css';
 
 const TOOL_ICONS: Record<Tool, IconComponent> = {
   select: CursorIcon,

@@ -1,6 +1,7 @@
 // The layer menu at the pointer; any press elsewhere closes it.
 import { useRef } from 'react';
 import { usePressOutside } from '../../lib/use-press-outside';
+import './context-menu.css';
 
 export interface ContextMenuState {
   x: number;

@@ -1,5 +1,6 @@
 // The buttons that open an inpaint or outpaint edit of the selected image.
 import { ExpandIcon, WandIcon } from './canvas-icons';
+import './viewport-pills.css';
 
 interface EditEntryProps {
   enabled: boolean;

@@ -3,6 +3,8 @@ import { CloseIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { ExpandIcon, WandIcon } from './canvas-icons';
 import { OUTPAINT_DIRECTIONS, type OutpaintDirection } from './types';
+import './panel-fields.css';
+import './edit-panel.css';
 
 export const MIN_BRUSH = 4;
 export const MAX_BRUSH = 120;

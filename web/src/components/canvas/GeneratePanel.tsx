@@ -3,6 +3,10 @@ import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
 import { Spinner } from '../ui/Spinner';
 import { SIZES, type ImageModel } from './types';
+import './side-panel.css';
+// The shared fields first: this panel's model button overrides their text colour.
+import './panel-fields.css';
+import './generate-panel.css';
 
 const MODEL_CLASSES = {
   root: 'canvas-model',

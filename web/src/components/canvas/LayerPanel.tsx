@@ -4,6 +4,8 @@ import { LayersIcon, CopyIcon } from '../icons/Icons';
 import { EyeIcon, EyeOffIcon, TextIcon, TrashIcon } from './canvas-icons';
 import { panelOrder } from './layers';
 import type { CanvasLayer } from './types';
+import './side-panel.css';
+import './layer-panel.css';
 
 export interface LayerRowHandlers {
   onSelect: (id: string) => void;

@@ -3,6 +3,7 @@
 import { memo, useEffect, useRef, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { EMPTY_TEXT } from './layers';
 import { HANDLES, type Box, type CanvasLayer, type HandleDir } from './types';
+import './stage.css';
 
 export interface LayerHandlers {
   onPointerDown: (event: PointerEvent, id: string) => void;

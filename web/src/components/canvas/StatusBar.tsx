@@ -1,5 +1,6 @@
 // The zoom, the mode and the layer count under the viewport.
 import type { Tool } from './types';
+import './viewport-pills.css';
 
 interface StatusBarProps {
   zoom: number;

@@ -1,6 +1,7 @@
 // The image to image fields: the source image, the instruction and the strength slider.
 import type { CSSProperties, ReactNode } from 'react';
 import type { FormFields, SetField } from './submission';
+import './edit-form.css';
 
 interface Props {
   fields: FormFields;

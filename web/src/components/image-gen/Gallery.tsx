@@ -7,6 +7,7 @@ import { Lightbox } from './Lightbox';
 import { downloadName } from './result-names';
 import { ResultCard } from './ResultCard';
 import type { GeneratedImage } from './types';
+import './gallery.css';
 
 interface Props {
   results: readonly GeneratedImage[];

@@ -2,6 +2,7 @@
 import { useEffect } from 'react';
 import { ChevronRightIcon, CloseIcon, DownloadIcon } from '../icons/Icons';
 import type { GeneratedImage } from './types';
+import './lightbox.css';
 
 interface Props {
   images: readonly GeneratedImage[];

@@ -3,6 +3,7 @@ import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
 import { Spinner } from '../ui/Spinner';
 import type { ImageModel } from './types';
+import './model-selector.css';
 
 interface Props {
   models: readonly ImageModel[];

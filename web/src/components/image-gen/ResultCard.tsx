@@ -3,6 +3,7 @@
 import { CheckIcon, CopyIcon, DownloadIcon, RefreshIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import type { GeneratedImage } from './types';
+import './result-card.css';
 
 interface Props {
   image: GeneratedImage;

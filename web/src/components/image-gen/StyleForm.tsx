@@ -3,6 +3,7 @@ import type { ReactNode } from 'react';
 import { CheckIcon } from '../icons/Icons';
 import { STYLE_PRESETS } from './types';
 import type { FormFields, SetField } from './submission';
+import './style-form.css';
 
 interface Props {
   fields: FormFields;

@@ -1,6 +1,7 @@
 // The three tabs above the form.
 import { EditIcon, ImageIcon, SparkleIcon } from '../icons/Icons';
 import type { GenerationMode } from './types';
+import './tab-bar.css';
 
 const TABS: readonly { mode: GenerationMode; label: string; icon: typeof SparkleIcon }[] = [
   { mode: 'text2img', label: '文生图', icon: SparkleIcon },

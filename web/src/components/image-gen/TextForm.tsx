@@ -1,6 +1,7 @@
 // The text to image fields: prompt, negative prompt, size, count and style.
 import { COUNT_OPTIONS, SIZES, TEXT_STYLES } from './types';
 import type { FormFields, SetField } from './submission';
+import './text-form.css';
 
 interface Props {
   fields: FormFields;

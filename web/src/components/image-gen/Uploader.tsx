@@ -5,6 +5,7 @@ import { UploadIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { pastedImage, type FileVia } from './source-file';
 import { ACCEPTED_TYPES } from './types';
+import './uploader.css';
 
 interface Props {
   image: string | null;

@@ -4,6 +4,7 @@ import { CheckIcon } from '../icons/Icons';
 import { ErrorBanner } from '../ui/ErrorBanner';
 import { renderMarkdown } from './markdown';
 import type { WorkTaskState } from './types';
+import './run-outcome.css';
 
 export function RunOutcome({ state }: { state: WorkTaskState }) {
   // Rendered once per result, not on every frame or keystroke that re-renders the view.

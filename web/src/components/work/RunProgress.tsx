@@ -4,6 +4,7 @@ import { Spinner } from '../ui/Spinner';
 import { completion, phaseState } from './progress';
 import { SubTaskCard } from './SubTaskCard';
 import { PHASES, type WorkTaskState } from './types';
+import './run-progress.css';
 
 const PHASE_BOX: Partial<Record<WorkTaskState['status'], string>> = {
   pending: '正在提交任务...',

@@ -13,6 +13,7 @@ import {
 } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { STATUS_LABELS, TYPE_LABELS, type SubTask } from './types';
+import './sub-task-card.css';
 
 const TYPE_ICONS: Record<string, IconComponent> = {
   code: CodeIcon,

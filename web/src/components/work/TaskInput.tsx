@@ -2,6 +2,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import { PlayIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
+import './task-input.css';
 
 interface TaskInputProps {
   running: boolean;
