@@ -3,7 +3,6 @@
 import { createRoot } from 'react-dom/client';
 import { FreeCanvas, type CanvasLayer } from '../../../../web/src/components/canvas/FreeCanvas';
 import '../../../../web/src/styles/theme.css';
-import '../../../../web/src/components/canvas/canvas.css';
 
 const layers = (window as unknown as { __canvasLayers?: CanvasLayer[] }).__canvasLayers ?? [];
 
