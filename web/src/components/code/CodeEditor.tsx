@@ -1,7 +1,7 @@
 // The code editor view: the sample project's tree, tabs, the Monaco editor, a simulated terminal
 // and a status bar, all in memory for the visit.
 import '@xterm/xterm/css/xterm.css';
-import { useCallback, useState, type MouseEvent } from 'react';
+import { useCallback, useMemo, useState, type MouseEvent } from 'react';
 import { useLiveState } from '../../lib/use-live-state';
 import { ActivityBar } from './ActivityBar';
 import './code.css';
@@ -13,7 +13,6 @@ import { TabStrip } from './TabStrip';
 import { TerminalPanel } from './TerminalPanel';
 import { runCommand, runFile, runHeader } from './terminal-text';
 import { TreeMenu, type MenuPlace } from './TreeMenu';
-import { useEditorModels } from './use-editor-models';
 import { useTerminalDock } from './use-terminal-dock';
 import { activeTabOf, START_WORKSPACE, workspaceStep, type WorkspaceAction } from './workspace';
 
@@ -23,7 +22,9 @@ export function CodeEditor() {
   const [menu, setMenu] = useState<MenuPlace | null>(null);
   const dock = useTerminalDock();
   const { print } = dock;
-  useEditorModels(workspace.tabs);
+  // The same list while only the tabs' texts change, so typing does not touch the editor's models.
+  const pathList = workspace.tabs.map((t) => t.path).join('\n');
+  const openPaths = useMemo(() => (pathList ? pathList.split('\n') : []), [pathList]);
 
   const dispatch = useCallback(
     (action: WorkspaceAction) => updateWorkspace((current) => workspaceStep(current, action)),
@@ -84,7 +85,7 @@ export function CodeEditor() {
           onRun={runActive}
           onSave={save}
         />
-        <EditorPane tab={activeTab} onChange={onChange} onSave={save} onCursor={setCursor} />
+        <EditorPane tab={activeTab} openPaths={openPaths} onChange={onChange} onSave={save} onCursor={setCursor} />
         {dock.shown && (
           <TerminalPanel
             height={dock.height}

@@ -4,7 +4,7 @@
 import { loader } from '@monaco-editor/react';
 import 'monaco-editor/esm/vs/editor/edcore.main.js';
 import * as monaco from 'monaco-editor/esm/vs/editor/editor.api.js';
-import 'monaco-editor/esm/vs/language/typescript/monaco.contribution.js';
+import { javascriptDefaults, typescriptDefaults } from 'monaco-editor/esm/vs/language/typescript/monaco.contribution.js';
 import 'monaco-editor/esm/vs/language/json/monaco.contribution.js';
 import 'monaco-editor/esm/vs/language/css/monaco.contribution.js';
 import 'monaco-editor/esm/vs/language/html/monaco.contribution.js';
@@ -45,5 +45,12 @@ self.MonacoEnvironment = {
   getWorker: (_module: string, label: string) => new (WORKERS[label] ?? EditorWorker)(),
 };
 loader.config({ monaco });
+
+// The TypeScript worker keeps a language service of its own (tens of MiB) for as long as the page
+// lives; restating its options ends it, and the next file that needs it starts it anew. The editor
+// worker ends by itself once no model is left, the others after two idle minutes.
+export function endTypeScriptWorkers(): void {
+  for (const defaults of [typescriptDefaults, javascriptDefaults]) defaults.setCompilerOptions(defaults.getCompilerOptions());
+}
 
 export { monaco };

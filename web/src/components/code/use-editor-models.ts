@@ -1,8 +1,8 @@
 // Monaco's models of the open files: named by the file's path under one root, each lives while its
-// tab is open, and all go with the view.
+// tab is open, and all go with the editor (when the last tab closes or the view goes), and with
+// them the language workers.
 import { useEffect } from 'react';
-import { monaco } from './monaco-runtime';
-import type { OpenTab } from './tabs';
+import { endTypeScriptWorkers, monaco } from './monaco-runtime';
 
 const MODEL_ROOT = 'file:///pelkin-demo/';
 
@@ -15,7 +15,13 @@ function disposeModels(keep: (path: string) => boolean) {
   }
 }
 
-export function useEditorModels(tabs: readonly OpenTab[]): void {
-  useEffect(() => () => disposeModels(() => false), []);
-  useEffect(() => disposeModels((path) => tabs.some((t) => t.path === path)), [tabs]);
+export function useEditorModels(openPaths: readonly string[]): void {
+  useEffect(
+    () => () => {
+      disposeModels(() => false);
+      endTypeScriptWorkers();
+    },
+    [],
+  );
+  useEffect(() => disposeModels((path) => openPaths.includes(path)), [openPaths]);
 }
