@@ -1,5 +1,6 @@
 // The activity bar at the view's left edge; the explorer is the one on show.
 import { ExplorerIcon, GitIcon, SearchIcon } from '../icons/Icons';
+import './activity-bar.css';
 
 const ACTIVITIES = [
   { title: '资源管理器', Icon: ExplorerIcon },

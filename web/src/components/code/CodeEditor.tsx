@@ -1,6 +1,5 @@
 // The code editor view: the sample project's tree, tabs, the Monaco editor, a simulated terminal
 // and a status bar, all in memory for the visit.
-import '@xterm/xterm/css/xterm.css';
 import { useCallback, useMemo, useState, type MouseEvent } from 'react';
 import { useLiveState } from '../../lib/use-live-state';
 import { ActivityBar } from './ActivityBar';

@@ -1,6 +1,7 @@
 // The side bar: its actions, the project's file tree and the field that names a new entry.
 import type { MouseEvent } from 'react';
 import { PlusIcon, RefreshIcon } from '../icons/Icons';
+import './explorer.css';
 import type { FileNode } from './file-tree';
 import { FileTree } from './FileTree';
 import type { NameField, Workspace, WorkspaceAction } from './workspace';

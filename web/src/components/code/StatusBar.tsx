@@ -2,6 +2,7 @@
 // terminal's toggle.
 import { FolderIcon } from '../icons/Icons';
 import type { Cursor } from './EditorPane';
+import './status-bar.css';
 import type { OpenTab } from './tabs';
 
 interface StatusBarProps {

@@ -1,5 +1,6 @@
 // The tab strip: one tab per open file with its unsaved mark, and the active file's run and save.
 import { CloseIcon, FileIcon, getFileTypeIcon, PlayIcon } from '../icons/Icons';
+import './tab-strip.css';
 import type { OpenTab } from './tabs';
 
 interface TabStripProps {

@@ -1,8 +1,10 @@
 // The terminal panel: resize strip, header, and the widget, which lives while the panel is shown.
+import '@xterm/xterm/css/xterm.css';
 import { useEffect, useRef, type MouseEvent } from 'react';
 import { CloseIcon, RefreshIcon, TerminalIcon } from '../icons/Icons';
 import { TerminalSession } from './terminal-session';
 import type { CommandResult } from './terminal-text';
+import './terminal.css';
 
 interface TerminalPanelProps {
   height: number;

@@ -3,6 +3,7 @@
 import { useRef } from 'react';
 import { usePressOutside } from '../../lib/use-press-outside';
 import type { FileNode } from './file-tree';
+import './tree-menu.css';
 
 export interface MenuPlace {
   x: number;

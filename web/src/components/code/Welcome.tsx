@@ -1,5 +1,6 @@
 // The editor area while no tab is active.
 import { PlayIcon } from '../icons/Icons';
+import './welcome.css';
 
 const SHORTCUTS: readonly (readonly [string[], string])[] = [
   [['Ctrl', 'S'], '保存文件'],
