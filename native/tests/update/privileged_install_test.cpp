@@ -106,8 +106,10 @@ TEST_F(PrivilegedInstall, InstallsExactlyTheSignedContent) {
     while (!fs::exists(root / "prompt" / "open") && !finished)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     for (int round = 0; !finished && round < 200; ++round) {
-      std::error_code ec;
-      for (const auto& e : fs::recursive_directory_iterator(root / "tmp-real", ec)) {
+      std::error_code ec, walk;
+      // The staging folder goes away under the walk once the install is over: a failed step ends it.
+      for (fs::recursive_directory_iterator it(root / "tmp-real", walk), end; !walk && it != end; it.increment(walk)) {
+        const fs::directory_entry& e = *it;
         if (e.is_symlink(ec) || !e.is_regular_file(ec)) continue;
         std::string bytes = read_file(e.path());
         if (bytes.size() > 2) std::swap(bytes[bytes.size() / 2], bytes[bytes.size() / 2 + 1]);
