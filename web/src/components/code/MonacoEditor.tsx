@@ -3,7 +3,7 @@
 import Editor, { type Monaco, type OnMount } from '@monaco-editor/react';
 import { useCallback } from 'react';
 import { EDITOR_OPTIONS, PELKIN_DARK, THEME_NAME } from './appearance';
-import type { EditorProps } from './EditorPane';
+import type { EditorProps } from './editor-props';
 import { modelPath, useEditorModels } from './use-editor-models';
 
 const defineTheme = (m: Monaco) => m.editor.defineTheme(THEME_NAME, PELKIN_DARK);

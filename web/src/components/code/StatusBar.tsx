@@ -1,7 +1,7 @@
 // The status bar: the project, the active file's language, cursor and unsaved mark, and the
 // terminal's toggle.
 import { FolderIcon } from '../icons/Icons';
-import type { Cursor } from './EditorPane';
+import type { Cursor } from './editor-props';
 import './status-bar.css';
 import type { OpenTab } from './tabs';
 
