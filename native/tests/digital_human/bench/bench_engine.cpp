@@ -58,18 +58,51 @@ int open_sockets() {
   return n;
 }
 
-constexpr std::chrono::seconds kWindow{3};
+constexpr std::chrono::seconds kWindow{1};
+constexpr int kRounds = 3;
+constexpr int kPollers = 100;
 
-// The p99 of dh_health_check.
-double quick_commands(TestApp& t, const char* label) {
-  double health_p99 = 0;
-  for (const char* name : {"app_info", "dh_health_check"}) {
-    auto f = figures(time_calls_for(t, name, kWindow));
-    std::printf("  %-14s %-16s p50 %8.1f us   p99 %8.1f us\n", label, name, f.p50_us, f.p99_us);
-    health_p99 = f.p99_us;
+// One condition's samples, gathered over every round; workers and sockets as its first round left them.
+struct Condition {
+  explicit Condition(const char* label) : label(label) {}
+  const char* label;
+  std::vector<double> app_info, health;
+  std::size_t workers = 0;
+  int sockets = 0;
+
+  void sample(TestApp& t) {
+    const bool first = health.empty();
+    for (auto [name, into] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
+      auto us = time_calls_for(t, name, kWindow);
+      into->insert(into->end(), us.begin(), us.end());
+    }
+    if (!first) return;
+    workers = t.runtime.worker_count();
+    sockets = open_sockets();
   }
-  std::printf("  %-14s workers %zu   open sockets %d\n", label, t.runtime.worker_count(), open_sockets());
-  return health_p99;
+
+  // The p99 of dh_health_check.
+  double print() const {
+    for (auto [name, us] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
+      auto f = figures(*us);
+      std::printf("  %-14s %-16s p50 %8.1f us   p99 %8.1f us\n", label, name, f.p50_us, f.p99_us);
+    }
+    std::printf("  %-14s workers %zu   open sockets %d\n", label, workers, sockets);
+    return figures(health).p99_us;
+  }
+};
+
+void start_pollers(TestApp& t, StandInControl& engine) {
+  engine.script("/pipeline/status", Json::parse(R"([{"json":{"status":"running","global_progress":1}}])"));
+  const Json request = {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}};
+  for (int i = 0; i < kPollers; ++i)
+    if (!call(t, "dh_pipeline_run", request)) std::fprintf(stderr, "dh_pipeline_run failed\n");
+}
+
+// Each poller asks once more, reports the end and stops.
+void end_pollers(StandInControl& engine) {
+  engine.script("/pipeline/status", Json::parse(R"([{"json":{"status":"completed","global_progress":100}}])"));
+  std::this_thread::sleep_for(2s);
 }
 
 }  // namespace
@@ -89,23 +122,30 @@ int main() {
   std::printf("  mean %.1f us   p99 %.1f us   connections opened per 1000 requests: %.1f\n", list.mean_us, list.p99_us,
               1000.0 * opened / n);
 
-  // 2. Quick commands with no pollers, then with 100 pipeline pollers running.
-  held.control.script("/pipeline/status", Json::parse(R"([{"json":{"status":"running","global_progress":1}}])"));
-  std::printf("quick commands, 100 pipeline pollers (1 status request per second each), each command for %lld s\n",
-              static_cast<long long>(kWindow.count()));
-  double alone = quick_commands(t, "no pollers");
-  const Json request = {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}};
-  for (int i = 0; i < 100; ++i)
-    if (!call(t, "dh_pipeline_run", request)) std::fprintf(stderr, "dh_pipeline_run failed\n");
-  std::this_thread::sleep_for(3s);
-  int polls_before = held.control.stats()["requests"].get<int>();
-  double beside = quick_commands(t, "100 pollers");
-  std::this_thread::sleep_for(2s);
-  int polls = held.control.stats()["requests"].get<int>() - polls_before;
-  std::printf("  engine requests while measuring and 2 s after: %d; connections in total: %d\n", polls,
-              held.control.stats()["connections"].get<int>());
-  std::printf("dh_health_check p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", beside, alone, beside / alone);
-  std::fflush(stdout);
-  // The pollers would run for an hour: end the process without waiting for them.
-  std::_Exit(0);
+  // 2. Quick commands with no pollers and with 100 pipeline pollers running,
+  // in alternating rounds so both conditions see the same machine.
+  std::printf(
+      "quick commands, %d pipeline pollers (1 status request per second each), %d alternating rounds, "
+      "each command for %lld s a round\n",
+      kPollers, kRounds, static_cast<long long>(kWindow.count()));
+  Condition alone{"no pollers"}, beside{"100 pollers"};
+  int polls = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    alone.sample(t);
+    start_pollers(t, held.control);
+    std::this_thread::sleep_for(2s);  // their workers and connections have grown
+    int requests_before = held.control.stats()["requests"].get<int>();
+    std::size_t health_before = beside.health.size();
+    beside.sample(t);
+    polls += held.control.stats()["requests"].get<int>() - requests_before -
+             static_cast<int>(beside.health.size() - health_before);
+    end_pollers(held.control);
+  }
+  double none_p99 = alone.print();
+  double pollers_p99 = beside.print();
+  std::printf("  status polls while measuring: %.0f a second; connections in total: %d\n",
+              polls / double(2 * kWindow.count() * kRounds), held.control.stats()["connections"].get<int>());
+  std::printf("dh_health_check p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", pollers_p99, none_p99,
+              pollers_p99 / none_p99);
+  return 0;
 }
