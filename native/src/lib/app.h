@@ -1,7 +1,7 @@
 #pragma once
 // What every command is handed: the shell, the run time, the registered state
 // and the compiled context.
-#include "../config/compiled_context.h"
+#include "config/compiled_context.h"
 #include "event_hub.h"
 #include "media_files.h"
 #include "runtime.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../config/command_grant.h"
+#include "config/command_grant.h"
 #include "app.h"
 #include "command_args.h"
 #include "reply.h"

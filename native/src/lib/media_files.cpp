@@ -7,7 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include "../config/asset_store.h"
+#include "config/asset_store.h"
 
 namespace pelkin {
 

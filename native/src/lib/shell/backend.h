@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 
-#include "../../config/compiled_context.h"
-#include "../dispatcher.h"
-#include "../event_hub.h"
-#include "../media_files.h"
-#include "../reply.h"
+#include "config/compiled_context.h"
+#include "lib/dispatcher.h"
+#include "lib/event_hub.h"
+#include "lib/media_files.h"
+#include "lib/reply.h"
 #include "page_call.h"
 #include "shell.h"
 

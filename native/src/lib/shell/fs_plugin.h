@@ -3,7 +3,7 @@
 // holds no path, so every call is refused.
 #include <vector>
 
-#include "../dispatcher.h"
+#include "lib/dispatcher.h"
 
 namespace pelkin {
 

@@ -4,7 +4,7 @@
 // They run on the main thread, where page calls arrive.
 #include <vector>
 
-#include "../dispatcher.h"
+#include "lib/dispatcher.h"
 
 namespace pelkin {
 
