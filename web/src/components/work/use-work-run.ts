@@ -3,6 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { textOf } from '../../lib/failure-text';
 import { isAbort } from '../../lib/service-fetch';
+import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
 import { IDLE_RUN, runStep, type Run, type RunEffect, type RunEvent, type RunRequest } from './run-state';
 import { progressSocketUrl, requestRun } from './service';
@@ -18,8 +19,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   const socket = useRef<WebSocket | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const request = useRef<AbortController | null>(null);
-  const report = useRef(onResult);
-  report.current = onResult;
+  const report = useLatest(onResult);
 
   // Handlers go first, so the closing socket starts no reconnect.
   const close = () => {
