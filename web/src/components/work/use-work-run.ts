@@ -1,7 +1,7 @@
 // Carries out a Work run's effects: the run request, the progress socket and the reconnect timer.
 // Every outside callback feeds one event to the run's steps and does what the step names.
 import { useEffect, useRef } from 'react';
-import { textOf } from '../../lib/failure-text';
+import { REQUEST_FAILED, textOf } from '../../lib/failure-text';
 import { isAbort } from '../../lib/service-fetch';
 import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
@@ -67,7 +67,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
       send(started.ok ? { type: 'accepted', taskId: started.taskId } : { type: 'refused', error: started.error });
     } catch (error) {
       if (controller.signal.aborted || isAbort(error)) return;
-      send({ type: 'refused', error: textOf(error, '请求失败') });
+      send({ type: 'refused', error: textOf(error, REQUEST_FAILED) });
     } finally {
       if (request.current === controller) request.current = null;
     }
