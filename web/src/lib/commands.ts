@@ -1,9 +1,17 @@
 // Every native command the page calls, with its arguments and its result, so that `invoke` with a
-// misspelt name or a wrong argument fails to compile. Records are typed once, beside the view that
-// owns them; the key lists below are compared with the program's own replies by a desktop test.
-import type { HostStatus, SshHost, SystemInfo as HostSystemInfo } from '../components/ssh/types';
-import type { LocalRequest, PipelineRequest } from '../components/digital-human/requests';
-import type { CostEstimate, EngineModel, SystemInfo as EngineSystemInfo } from '../components/digital-human/types';
+// misspelt name or a wrong argument fails to compile. The records are typed once, in
+// shell-records.ts and native-records.ts; the key lists below are compared with the program's own
+// replies by a desktop test.
+import type {
+  CostEstimate,
+  EngineModel,
+  EngineSystemInfo,
+  HostStatus,
+  HostSystemInfo,
+  LocalRequest,
+  PipelineRequest,
+  SshHost,
+} from './native-records';
 import type { AppInfo, FileFilter, LoginData } from './shell-records';
 
 // `args` void: the command takes none.

@@ -1,16 +1,19 @@
 // Saving a file from the page: an `<a download>` of an object address, released a moment later
 // (the desktop program saves such downloads into the download folder).
+import { ObjectUrls } from './object-urls';
+
 const RELEASE_AFTER_MS = 1000;
+const downloads = new ObjectUrls();
 
 export function saveBlob(blob: Blob, name: string): void {
-  const url = URL.createObjectURL(blob);
+  const url = downloads.make(blob);
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
   document.body.appendChild(link);
   link.click();
   link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER_MS);
+  setTimeout(() => downloads.release(url), RELEASE_AFTER_MS);
 }
 
 // An image address saved under `name`; where it cannot be fetched (refused, or a host without

@@ -6,6 +6,8 @@ export const UNKNOWN_FAILURE = '发生未知错误，请稍后重试';
 export const NO_IMAGE_RETURNED = '未返回任何图片，请稍后重试';
 export const NO_PROMPT = '请输入提示词';
 export const NO_MODEL = '请选择模型';
+// A request that failed without a text of its own; a refusal adds its status.
+export const REQUEST_FAILED = '请求失败';
 
 // The text of any thrown or reported value: a command's error text (a string), an Error's
 // message, another JSON value as its JSON text; `fallback` when that is empty or there is none.
@@ -22,7 +24,7 @@ export function textOf(value: unknown, fallback = ''): string {
   return text || fallback;
 }
 
-// A refused request: the first of the reply's `keys` that holds a text (a view's Part names them,
+// A refused request: the first of the reply's `keys` that holds a text (each view names its own,
 // in order), else the status.
 export function refusalText(status: number, reply: unknown, keys: readonly string[]): string {
   if (isRecord(reply)) {
@@ -31,5 +33,5 @@ export function refusalText(status: number, reply: unknown, keys: readonly strin
       if (text) return text;
     }
   }
-  return `请求失败 (${status})`;
+  return `${REQUEST_FAILED} (${status})`;
 }

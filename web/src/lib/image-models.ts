@@ -1,8 +1,9 @@
 // The image models of the web service, shared by the image view and the canvas: the list, its
 // loading and the chosen model.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { readImageModels, type ImageModel } from './image-reply';
 import { getJson } from './service-fetch';
+import { useLatest } from './use-latest';
 
 // Installed when the model request fails (and, for the canvas, when the list is empty).
 export const FALLBACK_MODELS: readonly ImageModel[] = [
@@ -36,8 +37,7 @@ export function useImageModels(
   const [models, setModels] = useState<ImageModel[]>([]);
   const [loading, setLoading] = useState(true);
   const [model, setModel] = useState(preferred ?? '');
-  const latest = useRef({ preferred, emptyListModels });
-  latest.current = { preferred, emptyListModels };
+  const latest = useLatest({ preferred, emptyListModels });
 
   useEffect(() => {
     const controller = new AbortController();
@@ -57,7 +57,7 @@ export function useImageModels(
       () => install(FALLBACK_MODELS),
     );
     return () => controller.abort();
-  }, [base]);
+  }, [base, latest]);
 
   return { models, loading, model, setModel };
 }

@@ -124,8 +124,10 @@ export function documentStep(doc: CanvasDocument, action: DocumentAction): Canva
   }
 }
 
+const holdsImage = (layer: CanvasLayer | undefined): layer is CanvasLayer & { url: string } => Boolean(layer?.url);
+
 // The selected layer of the open edit, if it still holds an image.
-export function editTarget(doc: CanvasDocument): CanvasLayer | null {
+export function editTarget(doc: CanvasDocument): (CanvasLayer & { url: string }) | null {
   const layer = doc.layers.find((l) => l.id === doc.selectedId);
-  return doc.edit && layer && layer.id === doc.edit.layerId && layer.url ? layer : null;
+  return doc.edit && holdsImage(layer) && layer.id === doc.edit.layerId ? layer : null;
 }

@@ -1,10 +1,30 @@
-// The canvas's requests to the web service: generation and edits, each answered by the first
-// image address of its reply. The model list is the shared one of lib/image-models.
+// The canvas's requests to the web service: a generation onto the canvas and an edit (inpaint or
+// outpaint) of a layer, each answered by the first image address of its reply. The model list is
+// the shared one of lib/image-models.
 import { imagesOf } from '../../lib/image-reply';
 import { postJson } from '../../lib/service-fetch';
 
-// Resolves to the first returned address, or rejects with the failure text.
-export async function postImageRequest(apiBase: string, path: string, body: Record<string, unknown>): Promise<string> {
-  const [first] = imagesOf(await postJson(path, body, { base: apiBase }));
+export interface GenerateRequest {
+  prompt: string;
+  model: string;
+  size: string;
+}
+
+// The mask's painted (or, for an outpaint, added) pixels are the ones redrawn.
+export interface EditRequest {
+  prompt: string;
+  imageUrl: string;
+  maskUrl: string;
+  model: string;
+}
+
+async function firstImage(path: string, body: object, base: string): Promise<string> {
+  const [first] = imagesOf(await postJson(path, body, { base }));
   return first;
 }
+
+// One image: the canvas places one layer per generation. Rejects with the failure text.
+export const generateImage = (request: GenerateRequest, base: string): Promise<string> =>
+  firstImage('/api/image/generate', { ...request, count: 1 }, base);
+
+export const editImage = (request: EditRequest, base: string): Promise<string> => firstImage('/api/image/edit', request, base);

@@ -9,7 +9,7 @@ import { editTarget } from './canvas-document';
 import { exportFileName, exportPlan } from './export-plan';
 import { imageLayer } from './layers';
 import { outpaintedBox, outpaintPlan } from './outpaint';
-import { postImageRequest } from './service';
+import { editImage, generateImage } from './service';
 import { inpaintMask, loadImage, outpaintMask, outpaintSource, renderExport } from './surfaces';
 import type { Box, OutpaintDirection, Point } from './types';
 import type { DocumentDispatch, DocumentRef } from './use-canvas-document';
@@ -17,7 +17,6 @@ import type { DocumentDispatch, DocumentRef } from './use-canvas-document';
 const NOT_PAINTED = '请先涂抹重绘区域';
 const NO_INPAINT_PROMPT = '请输入重绘提示词';
 const DEFAULT_OUTPAINT_PROMPT = '自然扩展图像内容';
-const EDIT_PATH = '/api/image/edit';
 
 interface CanvasJobsOptions {
   apiBase: string;
@@ -56,7 +55,7 @@ export function useCanvasJobs({ apiBase, editModel, docRef, dispatch, centreWorl
     if (!prompt.trim()) return setError(NO_PROMPT);
     if (!model) return setError(NO_MODEL);
     void run(async () => {
-      const url = await postImageRequest(apiBase, '/api/image/generate', { prompt: prompt.trim(), model, size, count: 1 });
+      const url = await generateImage({ prompt: prompt.trim(), model, size }, apiBase);
       await loadImage(url);
       const centre = centreWorld();
       dispatch({ type: 'add', layer: imageLayer(docRef.current.layers, url, size, centre.x, centre.y) });
@@ -77,28 +76,30 @@ export function useCanvasJobs({ apiBase, editModel, docRef, dispatch, centreWorl
     if (!prompt.trim()) return setError(NO_INPAINT_PROMPT);
     void run(async () => {
       const maskUrl = inpaintMask(mask);
-      const url = await postImageRequest(apiBase, EDIT_PATH, { prompt: prompt.trim(), imageUrl: layer.url, maskUrl, model: editModel });
+      const url = await editImage({ prompt: prompt.trim(), imageUrl: layer.url, maskUrl, model: editModel }, apiBase);
       await finishEdit(layer.id, url);
     });
   };
 
   const applyOutpaint = (prompt: string, direction: OutpaintDirection) => {
     const layer = editTarget(docRef.current);
-    if (!layer?.url) return;
-    const source = layer.url;
+    if (!layer) return;
     void run(async () => {
-      const image = await loadImage(source);
+      const image = await loadImage(layer.url);
       const plan = outpaintPlan(
         image.naturalWidth || Math.round(layer.width),
         image.naturalHeight || Math.round(layer.height),
         direction,
       );
-      const url = await postImageRequest(apiBase, EDIT_PATH, {
-        prompt: prompt.trim() || DEFAULT_OUTPAINT_PROMPT,
-        imageUrl: outpaintSource(image, plan),
-        maskUrl: outpaintMask(plan),
-        model: editModel,
-      });
+      const url = await editImage(
+        {
+          prompt: prompt.trim() || DEFAULT_OUTPAINT_PROMPT,
+          imageUrl: outpaintSource(image, plan),
+          maskUrl: outpaintMask(plan),
+          model: editModel,
+        },
+        apiBase,
+      );
       await finishEdit(layer.id, url, outpaintedBox(layer, plan));
     });
   };

@@ -1,6 +1,7 @@
 // The canvas's keys on the whole window while the view is shown: the key map names the command,
 // and the latest render's handler runs it.
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
+import { useLatest } from '../../lib/use-latest';
 import { keyCommand, type KeyCommand } from './key-map';
 
 export type KeyHandlers = Record<Exclude<KeyCommand, 'blur'>, () => void>;
@@ -10,8 +11,7 @@ const isTextField = (target: EventTarget | null): boolean =>
   (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable);
 
 export function useCanvasKeys(handlers: KeyHandlers): void {
-  const handlersRef = useRef(handlers);
-  handlersRef.current = handlers;
+  const handlersRef = useLatest(handlers);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const command = keyCommand(event, isTextField(event.target));
@@ -24,5 +24,5 @@ export function useCanvasKeys(handlers: KeyHandlers): void {
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [handlersRef]);
 }

@@ -1,6 +1,7 @@
 // The files attached to the message being written. Each local object address lives while the
 // strip or the messages shown refer to it, so an image sent stays while its message is on screen.
 import { useCallback, useEffect, useRef } from 'react';
+import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
 import { attachedFiles, uploadFile, type Attachment } from './attachments';
 import type { ChatMessage } from './message';
@@ -19,12 +20,11 @@ export function useAttachments(shown: readonly ChatMessage[]): Attachments {
   const [list, attached, setAttached] = useLiveState<Attachment[]>([]);
   const mounted = useRef(true);
   // The messages on screen when the view goes.
-  const messages = useRef(shown);
-  messages.current = shown;
+  const messages = useLatest(shown);
 
   const releaseStale = useCallback(
     () => attachedFiles.releaseUnused([...attached.current.map((a) => a.url), ...messages.current.map((m) => m.content)]),
-    [attached],
+    [attached, messages],
   );
 
   useEffect(() => {

@@ -1,5 +1,6 @@
 // The model the chat sends with: the shell's choice, else the list's first once the list has come.
 import { useEffect, useRef, useState } from 'react';
+import { useLatest } from '../../lib/use-latest';
 import { requestModels, type ModelInfo } from './service';
 
 export interface ChatModel {
@@ -16,8 +17,7 @@ export function useChatModel(selectedModel: string | undefined, onModelChange?: 
   // Read once: the first model is picked only when the view appeared without a selection.
   const appearedWithModel = useRef(Boolean(selectedModel));
   // The shell's callback when the list comes.
-  const report = useRef(onModelChange);
-  report.current = onModelChange;
+  const report = useLatest(onModelChange);
 
   useEffect(() => {
     const controller = new AbortController();
@@ -34,7 +34,7 @@ export function useChatModel(selectedModel: string | undefined, onModelChange?: 
       setLoading(false);
     });
     return () => controller.abort();
-  }, []);
+  }, [report]);
 
   useEffect(() => {
     if (selectedModel) setModel(selectedModel);

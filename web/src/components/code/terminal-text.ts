@@ -1,4 +1,5 @@
 // The simulated terminal's texts: colours, banner, prompt, and what each command prints.
+import { textOf } from '../../lib/failure-text';
 import { findNode, type FileNode } from './file-tree';
 
 const ansi = (code: number) => (text: string) => `\x1b[${code}m${text}\x1b[0m`;
@@ -88,7 +89,7 @@ export function runFile(language: string, text: string): string[] {
       JSON.parse(text);
       return [green('✓ Valid JSON')];
     } catch (err) {
-      return [red(`✗ Invalid JSON: ${err instanceof Error ? err.message : String(err)}`)];
+      return [red(`✗ Invalid JSON: ${textOf(err)}`)];
     }
   }
   return [`(cannot execute ${language} files)`];

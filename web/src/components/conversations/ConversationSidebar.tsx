@@ -1,6 +1,7 @@
 // The conversation list beside the chat view: date groups, search, rename and delete, and the
 // user's card. The page shell owns the conversations and carries out every choice.
-import { useRef, useState } from 'react';
+import { useState } from 'react';
+import { useLiveState } from '../../lib/use-live-state';
 import { CloseIcon, CollapseIcon, GearIcon, PlusIcon, SearchIcon } from '../icons/Icons';
 import type { UserInfo } from '../login/user';
 import type { Conversation } from './conversation';
@@ -48,25 +49,16 @@ function UserCard({ user, onLogout }: { user: UserInfo | null; onLogout: () => v
 export function ConversationSidebar(props: ConversationSidebarProps) {
   const { conversations, activeId, collapsed, user, onSelect, onNew, onDelete, onRename, onToggle, onLogout } = props;
   const [search, setSearch] = useState('');
-  const [editing, setEditing] = useState<{ id: string; draft: string } | null>(null);
   // Enter or Escape ends editing before the box goes away and blurs: only the first end counts.
-  const editingRef = useRef(editing);
+  const [editing, editingRef, setEditing] = useLiveState<{ id: string; draft: string } | null>(null);
 
-  const startRename = (id: string, title: string) => {
-    editingRef.current = { id, draft: title };
-    setEditing(editingRef.current);
-  };
+  const startRename = (id: string, title: string) => setEditing({ id, draft: title });
 
-  const typeDraft = (draft: string) => {
-    if (!editingRef.current) return;
-    editingRef.current = { ...editingRef.current, draft };
-    setEditing(editingRef.current);
-  };
+  const typeDraft = (draft: string) => setEditing((current) => current && { ...current, draft });
 
   const finishRename = (confirm: boolean) => {
     const ended = editingRef.current;
     if (!ended) return;
-    editingRef.current = null;
     setEditing(null);
     const title = ended.draft.trim();
     if (confirm && title) onRename(ended.id, title);

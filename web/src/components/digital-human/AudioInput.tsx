@@ -1,9 +1,9 @@
 // The speech of a run: a text to synthesise with its voice, or an audio file.
+import type { AudioSource } from '../../lib/native-records';
 import { PlayIcon, UploadIcon } from '../icons/Icons';
 import { VOICE_GROUPS } from './catalogue';
 import { ChooseFileButton } from './ChooseFileButton';
 import type { Speech } from './studio-ports';
-import type { AudioSource } from './types';
 
 const TEXT_LIMIT = 500;
 

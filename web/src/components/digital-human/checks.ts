@@ -1,5 +1,6 @@
 // What stops a run from starting: the first problem as the text shown to the user, or null.
-import type { Avatar, AudioSource, CloudProvider, ModelInfo } from './types';
+import type { AudioSource } from '../../lib/native-records';
+import type { Avatar, CloudProvider, ModelInfo } from './types';
 
 export interface LocalRunInput {
   avatar: Avatar | null;

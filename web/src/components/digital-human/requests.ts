@@ -1,5 +1,5 @@
-// The `request` records of the two run commands, built from what the user chose.
-import type { AudioSource } from './types';
+// The `request` records of the two run commands (lib/native-records.ts), built from what the user chose.
+import type { AudioSource, LocalRequest, PipelineRequest } from '../../lib/native-records';
 
 export interface SpeechInput {
   avatarPath: string;
@@ -7,17 +7,6 @@ export interface SpeechInput {
   text: string;
   voice: string;
   audioPath: string;
-}
-
-export interface LocalRequest {
-  avatar_path: string;
-  model_type: string;
-  audio_source: AudioSource;
-  tts_text: string | null;
-  tts_voice: string | null;
-  audio_path: string | null;
-  output_resolution: string;
-  fps: number;
 }
 
 // `dh_generate`: the source not in use travels as null.
@@ -42,20 +31,6 @@ export interface CloudChoice {
   optimize: boolean;
   scriptStyle: string;
   llmApiKey: string;
-}
-
-export interface PipelineRequest {
-  script: string;
-  avatar_path: string;
-  voice: string;
-  provider_id: string;
-  model_name: string;
-  resolution: string;
-  enable_script_optimization: boolean;
-  script_style: string;
-  llm_api_key: string;
-  add_watermark: boolean;
-  add_subtitles: boolean;
 }
 
 // `dh_pipeline_run`: the pipeline always speaks the script itself, so a chosen audio file is not

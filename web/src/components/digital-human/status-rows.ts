@@ -1,5 +1,6 @@
 // The sidebar's status block rows for each mode.
-import type { CloudProvider, SystemInfo } from './types';
+import type { EngineSystemInfo } from '../../lib/native-records';
+import type { CloudProvider } from './types';
 
 export interface StatusRow {
   label: string;
@@ -7,7 +8,7 @@ export interface StatusRow {
   ok: boolean;
 }
 
-export function engineRows(info: SystemInfo | null): StatusRow[] {
+export function engineRows(info: EngineSystemInfo | null): StatusRow[] {
   const gpu = info?.gpu_available === true;
   return [
     { label: 'GPU', value: !info ? '未检测' : gpu ? info.gpu_name : 'CPU 模式', ok: gpu },

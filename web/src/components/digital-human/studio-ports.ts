@@ -1,9 +1,10 @@
 // What the studio's hooks offer each other and the panel: the run's report, the engine, the cloud
 // set-up, the avatars, the speech and the run. Each hook implements one of these and names the others only here.
+import type { AudioSource, CostEstimate, EngineSystemInfo } from '../../lib/native-records';
 import type { DownloadState } from './download-job';
 import type { RunState } from './run-state';
 import type { CloudChoice, SpeechInput } from './requests';
-import type { AudioSource, Avatar, CloudProvider, CostEstimate, EngineStatus, ModelInfo, ModelType, ScriptStyle, SystemInfo } from './types';
+import type { Avatar, CloudProvider, EngineStatus, ModelInfo, ModelType, ScriptStyle } from './types';
 
 export interface RunReport {
   log(message: string): void;
@@ -16,7 +17,7 @@ export interface Engine {
   running: boolean;
   // Counts the moments the engine was seen becoming running; what depends on a running engine reloads then.
   runningEpoch: number;
-  systemInfo: SystemInfo | null;
+  systemInfo: EngineSystemInfo | null;
   models: ModelInfo[];
   modelId: ModelType;
   // The card of the chosen model, the first card while the engine does not list it.

@@ -1,8 +1,8 @@
-// Records of the studio view. Native records keep their snake_case keys; the view's own are camelCase.
+// Records of the studio view: the engine's replies and events the view reads keep their snake_case
+// keys, the view's own are camelCase. The command records are in lib/native-records.ts.
 
 export type ModelType = 'musetalk' | 'sadtalker' | 'wav2lip' | 'echomimic' | 'hallo2';
 export type GenerationStatus = 'idle' | 'preparing' | 'generating' | 'completed' | 'error';
-export type AudioSource = 'tts' | 'upload';
 export type EngineStatus = 'stopped' | 'starting' | 'running' | 'error';
 export type GenerationMode = 'local' | 'cloud';
 
@@ -37,26 +37,6 @@ export interface ModelInfo {
   installed: boolean;
 }
 
-// The engine machine's record as `dh_system_info` returns it.
-export interface SystemInfo {
-  gpu_available: boolean;
-  gpu_name: string;
-  vram_total: string;
-  vram_free: string;
-  cuda_version: string;
-  ffmpeg_available: boolean;
-  python_version: string;
-}
-
-// One entry of `dh_list_models`.
-export interface EngineModel {
-  id: string;
-  name: string;
-  installed: boolean;
-  size: string;
-  description: string;
-}
-
 export interface CloudModel {
   id: string;
   name: string;
@@ -80,12 +60,6 @@ export interface CloudProvider {
 export interface ScriptStyle {
   id: string;
   name: string;
-}
-
-export interface CostEstimate {
-  cost: number;
-  currency: string;
-  detail: string;
 }
 
 export type StageStatus = 'pending' | 'running' | 'completed';

@@ -2,9 +2,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { CostEstimate } from '../../lib/native-records';
 import { listFrom } from './replies';
 import { estimateSeconds } from './requests';
-import type { CloudProvider, CostEstimate, GenerationMode, ScriptStyle } from './types';
+import type { CloudProvider, GenerationMode, ScriptStyle } from './types';
 import type { CloudSetup, RunReport } from './studio-ports';
 
 // The estimate is asked once the text has stopped changing for this long.

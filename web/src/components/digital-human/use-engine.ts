@@ -3,17 +3,18 @@
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { EngineSystemInfo } from '../../lib/native-records';
 import { DEFAULT_MODELS } from './catalogue';
 import { currentDownload, onDownloadFinished, startDownload, subscribeDownload } from './download-job';
 import { withInstalled } from './replies';
-import type { EngineStatus, ModelInfo, ModelType, SystemInfo } from './types';
+import type { EngineStatus, ModelInfo, ModelType } from './types';
 import type { Engine, RunReport } from './studio-ports';
 
 export function useEngine(desktop: boolean, report: RunReport): Engine {
   const { log, notice } = report;
   const [status, setStatus] = useState<EngineStatus>('stopped');
   const [runningEpoch, setRunningEpoch] = useState(0);
-  const [systemInfo, setSystemInfo] = useState<SystemInfo | null>(null);
+  const [systemInfo, setSystemInfo] = useState<EngineSystemInfo | null>(null);
   const [models, setModels] = useState<ModelInfo[]>(() => [...DEFAULT_MODELS]);
   const [modelId, setModelId] = useState<ModelType>('musetalk');
   const download = useSyncExternalStore(subscribeDownload, currentDownload);

@@ -3,11 +3,11 @@
 import { useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { AudioSource } from '../../lib/native-records';
 import { useObjectUrls } from '../../lib/object-urls';
 import { DEFAULT_VOICE } from './catalogue';
 import { AUDIO_FILTER, chooseFile, fileNameOf } from './file-choice';
 import type { RunReport, Speech } from './studio-ports';
-import type { AudioSource } from './types';
 
 export function useSpeech(desktop: boolean, engineRunning: boolean, report: RunReport): Speech {
   const { log, notice } = report;

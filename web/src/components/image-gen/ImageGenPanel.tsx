@@ -52,7 +52,7 @@ export function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className,
   );
 
   return (
-    <div className={`imggen-panel${className ? ` ${className}` : ''}`}>
+    <div className={`pelkin-view-panel imggen-panel${className ? ` ${className}` : ''}`}>
       <header className="imggen-header">
         <div className="imggen-header__logo">
           <SparkleIcon size={18} />
@@ -70,7 +70,7 @@ export function ImageGenPanel({ apiBase = API_BASE_URL, defaultModel, className,
         {tab === 'text2img' && <TextForm fields={fields} onField={setField} />}
         {tab === 'img2img' && <EditForm fields={fields} onField={setField} source={sourceField} />}
         {tab === 'style' && <StyleForm fields={fields} onField={setField} source={sourceField} />}
-        <button type="button" className="imggen-submit" disabled={loading || 'error' in made} onClick={submit}>
+        <button type="button" className="pelkin-primary-btn imggen-submit" disabled={loading || 'error' in made} onClick={submit}>
           {loading ? (
             <>
               <Spinner />

@@ -2,6 +2,7 @@
 // flight, which then reports nothing; leaving the view cancels it too.
 import { useCallback, useEffect, useReducer, useRef } from 'react';
 import { textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
+import { useLatest } from '../../lib/use-latest';
 import { generationStep, NO_GENERATION, resultImages, type GenerationState } from './generation-state';
 import { requestImages } from './service';
 import { NO_SOURCE } from './submission';
@@ -17,8 +18,7 @@ export interface Generation extends GenerationState {
 export function useGeneration(apiBase: string, onImageGenerated?: (image: GeneratedImage) => void): Generation {
   const [state, dispatch] = useReducer(generationStep, NO_GENERATION);
   const inFlight = useRef<AbortController | null>(null);
-  const onImage = useRef(onImageGenerated);
-  onImage.current = onImageGenerated;
+  const onImage = useLatest(onImageGenerated);
 
   useEffect(
     () => () => {
@@ -48,7 +48,7 @@ export function useGeneration(apiBase: string, onImageGenerated?: (image: Genera
         if (inFlight.current === controller) inFlight.current = null;
       }
     },
-    [apiBase],
+    [apiBase, onImage],
   );
 
   const report = useCallback((error: string) => dispatch({ type: 'report', error }), []);

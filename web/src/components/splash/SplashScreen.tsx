@@ -1,6 +1,7 @@
 // The start animation: star dust, rising ribbons and the logo on a canvas, then the name and a
 // progress line; reports finished once, 4.1 s after it appears.
 import { useEffect, useRef, useState } from 'react';
+import { useLatest } from '../../lib/use-latest';
 import { PelkinLogo } from '../icons/Icons';
 import { createScene, paintFrame } from './splash-canvas';
 import { SPLASH_TIMELINE, type RandomSource } from './splash-scene';
@@ -45,8 +46,7 @@ export function SplashScreen({ onFinish, random = Math.random }: SplashScreenPro
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [phase, setPhase] = useState<Phase>(0);
   const [fading, setFading] = useState(false);
-  const finishRef = useRef(onFinish);
-  finishRef.current = onFinish;
+  const finishRef = useLatest(onFinish);
 
   useCanvasAnimation(canvasRef, random);
 
@@ -59,7 +59,7 @@ export function SplashScreen({ onFinish, random = Math.random }: SplashScreenPro
       setTimeout(() => finishRef.current(), SPLASH_TIMELINE.finished),
     ];
     return () => timers.forEach(clearTimeout);
-  }, []);
+  }, [finishRef]);
 
   const visible = (block: string) => (phase >= 3 ? `${block} ${block}--visible` : block);
 

@@ -1,9 +1,9 @@
+import type { HostSystemInfo, SshHost } from '../../lib/native-records';
 import { ServerIcon, TerminalIcon } from '../icons/Icons';
 import { barWidth, formatBytes, formatLoad, formatRateOrDash } from './format';
 import { hostColor } from './host-form';
 import type { HostState } from './host-states';
 import { address } from './terminal';
-import type { SshHost, SystemInfo } from './types';
 
 interface HostCardProps {
   host: SshHost;
@@ -40,7 +40,7 @@ function Bar({ kind, label, value, percent }: { kind: string; label: string; val
   );
 }
 
-function Metrics({ info, state }: { info: SystemInfo; state: HostState }) {
+function Metrics({ info, state }: { info: HostSystemInfo; state: HostState }) {
   return (
     <>
       <Row label="系统" value={info.os || '-'} />

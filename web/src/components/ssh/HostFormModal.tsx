@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { SshHost } from '../../lib/native-records';
 import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
 import { canSave, COLOR_PALETTE, genId, initialValues, readPort, saveRecord, testRecord, type FormValues } from './host-form';
-import type { SshHost } from './types';
 
 interface HostFormModalProps {
   host: SshHost | null;

@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { SshHost } from '../../lib/native-records';
 import { deferred, installFakeShell } from '../../lib/shell/fake-shell.test-support';
 import { sampleInfo } from './fixtures';
 import { SSHPanel } from './SSHPanel';
-import type { SshHost } from './types';
 
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
+import type { HostStatus, SshHost } from '../../lib/native-records';
 import { PlusIcon, RefreshIcon, ServerIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { withSavedHost } from './host-form';
@@ -7,7 +8,6 @@ import { stateOf } from './host-states';
 import { HostCard } from './HostCard';
 import { HostFormModal } from './HostFormModal';
 import { TerminalModal } from './TerminalModal';
-import type { HostStatus, SshHost } from './types';
 import { useHostMonitor } from './use-host-monitor';
 import './ssh.css';
 

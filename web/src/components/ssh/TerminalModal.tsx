@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { SshHost } from '../../lib/native-records';
 import { CloseIcon, TerminalIcon } from '../icons/Icons';
 import { address, openingLines, outputLines } from './terminal';
-import type { SshHost } from './types';
 
 interface TerminalModalProps {
   host: SshHost;

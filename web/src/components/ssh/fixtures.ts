@@ -1,7 +1,7 @@
 // Metric records for the view's tests.
-import type { SystemInfo } from './types';
+import type { HostSystemInfo } from '../../lib/native-records';
 
-export const DEFAULT_INFO: SystemInfo = {
+export const DEFAULT_INFO: HostSystemInfo = {
   hostname: '',
   os: '',
   kernel: '',
@@ -25,7 +25,7 @@ export const DEFAULT_INFO: SystemInfo = {
   arch: '',
 };
 
-export const sampleInfo = (change: Partial<SystemInfo> = {}): SystemInfo => ({
+export const sampleInfo = (change: Partial<HostSystemInfo> = {}): HostSystemInfo => ({
   ...DEFAULT_INFO,
   hostname: 'box',
   os: 'Debian GNU/Linux 12 (bookworm)',

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { SshHost } from '../../lib/native-records';
 import {
   canSave,
   COLOR_PALETTE,
@@ -11,7 +12,6 @@ import {
   withSavedHost,
   type FormValues,
 } from './host-form';
-import type { SshHost } from './types';
 
 const saved: SshHost = {
   id: 'ssh-1',

@@ -1,10 +1,12 @@
 // The host form's values, its checks and the records it sends.
+import type { SshHost } from '../../lib/native-records';
 import { randomPart } from '../../lib/uid';
-import type { AuthType, SshHost } from './types';
 
 export const COLOR_PALETTE = ['#007AFF', '#30d158', '#bf5af2', '#ff9500', '#64d2ff', '#ff375f', '#5e5ce6', '#ffd60a'] as const;
 
 export const DEFAULT_PORT = 22;
+
+export type AuthType = 'password' | 'key';
 
 export interface FormValues {
   name: string;

@@ -1,13 +1,13 @@
 // The view's per-host connection states. Every change is a pure step on an immutable map, so an
 // answer that arrives late can be checked against the state it was started under.
+import type { HostSystemInfo } from '../../lib/native-records';
 import { netRate, UNKNOWN_RATE, type NetRate, type NetSample } from './net-rate';
-import type { SystemInfo } from './types';
 
 export type ConnState = 'offline' | 'connecting' | 'online';
 
 export interface HostState {
   connState: ConnState;
-  sysInfo: SystemInfo | null;
+  sysInfo: HostSystemInfo | null;
   error: string | null;
   // The connection this state belongs to; 0 for none. Answers started under another are dropped.
   session: number;
@@ -18,7 +18,7 @@ export interface HostState {
 // Insertion order is the order in which a metric round visits the hosts.
 export type HostStates = ReadonlyMap<string, HostState>;
 
-export type MetricsOutcome = { ok: true; info: SystemInfo | null } | { ok: false; error: string };
+export type MetricsOutcome = { ok: true; info: HostSystemInfo | null } | { ok: false; error: string };
 
 // Shown when a poll answers only default values: the session is still held but its connection is gone.
 export const LOST_CONNECTION_TEXT = '连接已断开，无法获取系统状态';
@@ -74,7 +74,7 @@ export function removeHost(states: HostStates, id: string): HostStates {
 }
 
 // A record of defaults (empty host name and system) is what a dead connection answers.
-function usable(info: SystemInfo | null): info is SystemInfo {
+function usable(info: HostSystemInfo | null): info is HostSystemInfo {
   return info !== null && typeof info === 'object' && (info.hostname !== '' || info.os !== '');
 }
 

@@ -1,5 +1,5 @@
 // Lines of the terminal modal.
-import type { SshHost } from './types';
+import type { SshHost } from '../../lib/native-records';
 
 export const address = (host: Pick<SshHost, 'username' | 'host'>) => `${host.username}@${host.host}`;
 

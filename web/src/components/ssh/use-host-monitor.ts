@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import type { SshHost } from '../../lib/native-records';
 import { useLiveState } from '../../lib/use-live-state';
 import {
   adoptOnline,
@@ -14,7 +15,6 @@ import {
   type HostStates,
   type MetricsOutcome,
 } from './host-states';
-import type { SshHost } from './types';
 
 export const POLL_INTERVAL_MS = 5000;
 

@@ -46,7 +46,7 @@ export function TaskInput({ running, clearable, onRun, onClear }: TaskInputProps
             清空
           </button>
         )}
-        <button type="button" className="work-input__run" disabled={running || !task.trim()} onClick={() => onRun(task, context)}>
+        <button type="button" className="pelkin-primary-btn work-input__run" disabled={running || !task.trim()} onClick={() => onRun(task, context)}>
           {running ? (
             <>
               <Spinner />

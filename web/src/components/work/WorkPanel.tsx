@@ -14,7 +14,7 @@ export function WorkPanel({ model, onResult, className }: WorkPanelProps) {
   const { conn, running, state } = run;
 
   return (
-    <div className={`work-panel${className ? ` ${className}` : ''}`}>
+    <div className={`pelkin-view-panel work-panel${className ? ` ${className}` : ''}`}>
       <header className="work-header">
         <div className="work-header__logo">
           <LayersIcon size={18} />

@@ -1,8 +1,9 @@
 // Carries out a Work run's effects: the run request, the progress socket and the reconnect timer.
 // Every outside callback feeds one event to the run's steps and does what the step names.
 import { useEffect, useRef } from 'react';
-import { textOf } from '../../lib/failure-text';
+import { REQUEST_FAILED, textOf } from '../../lib/failure-text';
 import { isAbort } from '../../lib/service-fetch';
+import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
 import { IDLE_RUN, runStep, type Run, type RunEffect, type RunEvent, type RunRequest } from './run-state';
 import { progressSocketUrl, requestRun } from './service';
@@ -18,8 +19,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   const socket = useRef<WebSocket | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>();
   const request = useRef<AbortController | null>(null);
-  const report = useRef(onResult);
-  report.current = onResult;
+  const report = useLatest(onResult);
 
   // Handlers go first, so the closing socket starts no reconnect.
   const close = () => {
@@ -67,7 +67,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
       send(started.ok ? { type: 'accepted', taskId: started.taskId } : { type: 'refused', error: started.error });
     } catch (error) {
       if (controller.signal.aborted || isAbort(error)) return;
-      send({ type: 'refused', error: textOf(error, '请求失败') });
+      send({ type: 'refused', error: textOf(error, REQUEST_FAILED) });
     } finally {
       if (request.current === controller) request.current = null;
     }
