@@ -96,10 +96,9 @@ class StandInControl {
   explicit StandInControl(std::uint16_t port) : endpoint_{dh::engine_base_url(port), dh::make_engine_client()} {}
   dh::EngineEndpoint endpoint() const { return endpoint_; }
   void script(const std::string& route, Json responses) {
-    (void)dh::request_json(endpoint_, dh::Method::post, "/__script",
-                           Json{{"route", route}, {"responses", std::move(responses)}});
+    order("/__script", Json{{"route", route}, {"responses", std::move(responses)}});
   }
-  void reset() { (void)dh::request_json(endpoint_, dh::Method::post, "/__reset"); }
+  void reset() { order("/__reset", std::nullopt); }
   Json requests() { return value("/__requests"); }
   Json stats() { return value("/__stats"); }
   Json spawn_grandchild(bool own_session = false) {
@@ -108,6 +107,11 @@ class StandInControl {
   pid_t engine_pid() { return stats()["pid"].get<pid_t>(); }
 
  private:
+  // A script or reset that did not take would let a test pass or fail for another reason.
+  void order(const std::string& path, std::optional<Json> body) {
+    auto r = dh::request_json(endpoint_, dh::Method::post, path, std::move(body));
+    if (!r) throw std::runtime_error("the stand-in engine refused " + path + ": " + r.error());
+  }
   Json value(const std::string& path) {
     auto v = dh::request_json(endpoint_, dh::Method::get, path);
     return v ? *v : Json();
