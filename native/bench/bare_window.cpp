@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   pelkin::choose_renderer();
   gtk_init(&argc, &argv);
+  pelkin::settle_motion();
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", serve, argv[1], nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");

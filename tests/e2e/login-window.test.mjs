@@ -1,5 +1,5 @@
 // The real program's login window under Xvfb: the splash plays, then the sign-in form; a screenshot
-// of the form is kept under test-artifacts/ for review.
+// of the form is kept under test-artifacts/ for review; without a GPU nothing keeps animating.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -14,6 +14,8 @@ function pngSize(png) {
   assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
   return [png.readUInt32BE(16), png.readUInt32BE(20)];
 }
+
+const hasRenderNode = () => fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
 
 describe('login window', { timeout: 120000 }, () => {
   let app;
@@ -43,5 +45,15 @@ describe('login window', { timeout: 120000 }, () => {
     assert.deepEqual(pngSize(png), [420, 600]);
     fs.mkdirSync(ARTIFACTS, { recursive: true });
     fs.writeFileSync(path.join(ARTIFACTS, 'login-window.png'), png);
+  });
+
+  // Without a GPU every frame of an animation is composited in software: the drifting discs
+  // behind the card kept a core busy for as long as the window was open.
+  it('asks for reduced motion where there is no GPU, so nothing keeps animating', { skip: hasRenderNode() }, async () => {
+    assert.equal(await app.driver.executeScript('return matchMedia("(prefers-reduced-motion: reduce)").matches'), true);
+    const running = await app.driver.executeScript(
+      'return document.getAnimations().filter((a) => a.playState === "running").map((a) => a.animationName)',
+    );
+    assert.deepEqual(running, []);
   });
 });

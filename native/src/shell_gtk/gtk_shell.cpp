@@ -377,6 +377,7 @@ Result<std::unique_ptr<ShellBackend>> make_gtk_shell(const CompiledContext& cont
   g_set_prgname("pelkin");
   choose_renderer();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+  settle_motion();
   return std::unique_ptr<ShellBackend>(new GtkShell(context, events, media, options, std::move(on_call)));
 }
 

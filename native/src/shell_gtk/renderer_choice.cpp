@@ -1,6 +1,6 @@
 #include "renderer_choice.h"
 
-#include <glib.h>
+#include <gtk/gtk.h>
 
 namespace pelkin {
 
@@ -31,6 +31,10 @@ void choose_renderer() {
   // Each llvmpipe rendering thread keeps buffers of its own in every process
   // with a GL context; one thread is enough for compositing a window's layers.
   g_setenv("LP_NUM_THREADS", "1", FALSE);
+}
+
+void settle_motion() {
+  if (software_drawing) g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
 }
 
 void add_drawing_style(WebKitUserContentManager* ucm, const char* const* allow) {

@@ -11,6 +11,12 @@ namespace pelkin {
 // software GL thread instead. A variable the user set himself is kept.
 void choose_renderer();
 
+// With software drawing, asks the pages for reduced motion (WebKit reads GTK's
+// animation setting for it): every frame of a running animation is composited
+// by software GL, so one spinner kept a core busy and tripled the time of a page
+// call. Call it after GTK is initialised, before any view is made.
+void settle_motion();
+
 // With software drawing, the pages matching `allow` (null: every page) get a
 // style sheet without live backdrop blur; the glass panels keep their colour.
 void add_drawing_style(WebKitUserContentManager* ucm, const char* const* allow);
