@@ -6,6 +6,14 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
+# The sanitized build (below) compiles while the other tests run, on the cores they leave idle.
+# The page is the one build/ made.
+cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
+  -DPELKIN_BUILD_PAGE=OFF >/dev/null
+setsid nice -n 19 cmake --build build-asan --target native_tests >build-asan/build.log 2>&1 &
+sanitized_build=$!
+trap 'kill -- "-$sanitized_build" 2>/dev/null || true' EXIT
+
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
@@ -16,10 +24,11 @@ echo "== browser and desktop tests"
 dbus-run-session -- node --test --test-concurrency=1 tests/
 
 echo "== native tests and the hand-over under AddressSanitizer and UndefinedBehaviorSanitizer"
-# The page is the one build/ made; GLib's own slab allocator would hide GObjects from ASan.
+if ! wait "$sanitized_build"; then
+  cat build-asan/build.log
+  exit 1
+fi
+# GLib's own slab allocator would hide GObjects from ASan.
 export G_SLICE=always-malloc
-cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
-  -DPELKIN_BUILD_PAGE=OFF >/dev/null
-cmake --build build-asan --target native_tests
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test tests/e2e/hand-over-stress.test.mjs
