@@ -106,12 +106,16 @@ describe('chat replies', { timeout: 120000 }, () => {
     service.route('POST', '/api/chat', () => ({ json: { data: { content: 'after the cut' } } }));
     const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), clock: true });
     try {
+      // The installed clock runs on in real time, so the limit is crossed on a paused clock: a stream
+      // slow to start on a busy machine must not use up the margin before the check at 29 s.
+      const sentAt = await page.evaluate(() => Date.now());
       await sendChat(page, 'hi');
       await page.getByText('streamed so far').waitFor();
-      await page.clock.fastForward(29000);
+      await page.clock.pauseAt(sentAt + 29000);
       await wait(200);
       assert.equal(await assistantText(page).textContent(), 'streamed so far');
-      await page.clock.fastForward(1500);
+      await page.clock.fastForward(10000);
+      await page.clock.resume();
       await page.getByText('after the cut').waitFor();
       await waitReplyEnd(page);
       for (let i = 0; i < 250 && !socketClosed; i++) await wait(20);  // the close reaches the service a little later
