@@ -21,7 +21,7 @@ export function EditForm({ fields, onField, source }: Props) {
       <label className="imggen-field">
         <span className="imggen-label">修改指令</span>
         <textarea
-          className="imggen-textarea"
+          className="pelkin-field imggen-textarea"
           rows={4}
           value={instruction}
           onChange={(e) => onField('instruction', e.target.value)}

@@ -17,7 +17,7 @@ export function TextForm({ fields, onField }: Props) {
       <label className="imggen-field">
         <span className="imggen-label">提示词</span>
         <textarea
-          className="imggen-textarea"
+          className="pelkin-field imggen-textarea"
           rows={5}
           value={prompt}
           onChange={(e) => onField('prompt', e.target.value)}
@@ -29,7 +29,7 @@ export function TextForm({ fields, onField }: Props) {
           负面提示词<span className="imggen-label__optional">（可选）</span>
         </span>
         <input
-          className="imggen-input"
+          className="pelkin-field imggen-input"
           value={negative}
           onChange={(e) => onField('negative', e.target.value)}
           placeholder="不想出现的内容，如：模糊、低质量、变形"

@@ -25,7 +25,7 @@ export function TaskInput({ running, clearable, onRun, onClear }: TaskInputProps
   return (
     <section className="work-input">
       <textarea
-        className="work-input__task"
+        className="pelkin-field work-input__task"
         rows={3}
         value={task}
         disabled={running}
@@ -35,7 +35,7 @@ export function TaskInput({ running, clearable, onRun, onClear }: TaskInputProps
       />
       <div className="work-input__row">
         <input
-          className="work-input__context"
+          className="pelkin-field work-input__context"
           value={context}
           disabled={running}
           placeholder="可选：附加上下文 / 文件路径 / 背景信息"
