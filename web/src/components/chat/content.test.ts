@@ -80,13 +80,13 @@ describe('parseLine', () => {
   });
 });
 
-// Content comes from a model: unclosed marks and fences must not make rendering slow. Each input
-// here took seconds with backtracking patterns; the bound is generous for a slow machine.
+// Content comes from a model: unclosed marks and fences must not make rendering slow. The image
+// marks took 8.5 s and more with backtracking patterns; the bound is generous for a loaded machine.
 describe('parseContent on pathological messages', () => {
-  const BOUND_MS = 1500;
+  const BOUND_MS = 5000;
   it.each([
-    ['unclosed image marks', '!['.repeat(40000)],
-    ['image marks without a closing parenthesis', '![a]('.repeat(20000)],
+    ['unclosed image marks', '!['.repeat(120000)],
+    ['image marks without a closing parenthesis', '![a]('.repeat(60000)],
     ['an unclosed fence with a long language word', `\`\`\`${'a'.repeat(150000)}`],
     ['unclosed bold', '**a'.repeat(40000)],
     ['unclosed code spans', `\`${'b'.repeat(100000)}`],

@@ -35,13 +35,13 @@ describe('renderMarkdown', () => {
   });
 });
 
-// Results come from a model: unclosed marks must not make rendering slow. Each input here took
-// seconds with backtracking patterns; the bound is generous for a slow machine.
+// Results come from a model: unclosed marks must not make rendering slow. The links took 8.5 s and
+// more with backtracking patterns; the bound is generous for a loaded machine.
 describe('renderMarkdown on pathological results', () => {
-  const BOUND_MS = 1500;
+  const BOUND_MS = 5000;
   it.each([
-    ['unclosed link openings', '['.repeat(80000)],
-    ['links without a closing parenthesis', '[a]('.repeat(20000)],
+    ['unclosed link openings', '['.repeat(160000)],
+    ['links without a closing parenthesis', '[a]('.repeat(60000)],
     ['unclosed bold and italic', '**a'.repeat(30000)],
     ['unclosed code spans', `a\`${'b'.repeat(100000)}`],
     ['a long paragraph line of spaces and digits', `${' '.repeat(50000)}${'1'.repeat(50000)}`],
