@@ -37,7 +37,9 @@ describe('code editor view in the desktop program', { timeout: 240000 }, () => {
   it('starts Monaco with the pelkin-dark colours, and its TypeScript worker checks the code', async () => {
     const keyword = await waitFor('coloured tokens', () => app.driver.executeScript(TOKEN_COLOUR, 'interface'), { timeoutMs: 60000 });
     assert.equal(keyword, 'rgb(94, 158, 255)');
-    assert.equal(await app.driver.executeScript(TOKEN_COLOUR, "'Pelkin'"), 'rgb(80, 216, 120)');
+    // Monaco colours a line when its tokenizer reaches it, so each token is waited for.
+    const string = await waitFor('the string token', () => app.driver.executeScript(TOKEN_COLOUR, "'Pelkin'"), { timeoutMs: 60000 });
+    assert.equal(string, 'rgb(80, 216, 120)');
     // The loader's own way in is a script element pointing at a public address.
     const scripts = await app.driver.executeScript(`return [...document.scripts].map((s) => s.src).filter((src) => src && !src.startsWith('pelkin://app.invalid/'));`);
     assert.deepEqual(scripts, []);
