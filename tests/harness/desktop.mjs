@@ -47,7 +47,19 @@ export function makeHomeWithDownloads(name = 'Downloads') {
 // Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
 // `env` adds variables; `args` adds program arguments after --automation;
 // `cwd` is the driver's working directory, which the program inherits.
-export async function launchPelkin({ home = makeHome(), env = {}, args = [], display, cwd } = {}) {
+export async function launchPelkin(options = {}) {
+  try {
+    return await launchOnce(options);
+  } catch (err) {
+    // Now and then, right after another program ended, a new one is refused by the display
+    // server; that start is tried once more.
+    if (!String(err.message).includes('cannot open the display')) throw err;
+    console.log(`# the display refused the program's start, starting it once more: ${err.message.trim()}`);
+    return launchOnce(options);
+  }
+}
+
+async function launchOnce({ home = makeHome(), env = {}, args = [], display, cwd } = {}) {
   const xvfb = display ? null : await startXvfb();
   const work = tempDir('pelkin-run-');
   const pidFile = path.join(work, 'pelkin.pid');
@@ -79,25 +91,24 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
   };
   try {
     await waitFor('WebKitWebDriver', async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok);
+    // The driver can open a session for a program that ends right after (one the display refused,
+    // say); its calls would then wait for ever, so every step of the start races the program's end.
     const programGone = waitFor('program to fail', () => {
       const pid = fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8'));
       return pid && !isAlive(pid);
     }, { timeoutMs: 60000, intervalMs: 200 }).then(() => {
       throw new Error(`the program ended at start: ${fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'utf8') : ''}`);
     }, () => new Promise(() => {}));
-    const driver = await withTimeout(
-      Promise.race([programGone, WebDriver.createSession(
-        new Executor(new HttpClient(`http://127.0.0.1:${port}`)),
-        new Capabilities({
-          'webkitgtk:browserOptions': { binary: path.join(here, 'launch-pelkin.sh'), args: ['--automation', ...args] },
-        }),
-      )]),
-      30000,
-      'WebDriver session',
-    );
+    const whileRunning = (step, what) => withTimeout(Promise.race([programGone, step]), 30000, what);
+    const driver = await whileRunning(WebDriver.createSession(
+      new Executor(new HttpClient(`http://127.0.0.1:${port}`)),
+      new Capabilities({
+        'webkitgtk:browserOptions': { binary: path.join(here, 'launch-pelkin.sh'), args: ['--automation', ...args] },
+      }),
+    ), 'WebDriver session');
+    await whileRunning(waitFor('the first window', async () => (await driver.getAllWindowHandles()).length > 0,
+      { timeoutMs: 30000 }), 'the first window');
     const pid = await waitFor('program pid', () => fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8')));
-    // The driver can open a session for a program that has already ended; its calls would then wait for ever.
-    if (!isAlive(pid)) throw new Error(`the program ended at start: ${fs.existsSync(stderrFile) ? fs.readFileSync(stderrFile, 'utf8') : ''}`);
     return new Desktop({ driver, pid, home, display: childEnv.DISPLAY, stderrFile, work, stopAll });
   } catch (err) {
     await stopAll();
