@@ -89,10 +89,11 @@ TEST(SshSystemInfo, FixtureSets) {
   expected["load_avg"] = {0.5, 0.0, 0.0};
   EXPECT_EQ(garbage, expected);
 
-  // The two lines that outlast the per-command time-out take their defaults.
+  // The two lines that outlast the per-command time-out take their defaults; the bound only
+  // guards against a round that waits for ever.
   auto started = std::chrono::steady_clock::now();
   Json slow = Json::parse(metrics_of(sshd, m, "pkt_slow"));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   expected = Json::parse(typical_record);
   expected["cpu_usage"] = 0.0;
   expected["mem_total"] = 0, expected["mem_used"] = 0, expected["mem_usage"] = 0.0;

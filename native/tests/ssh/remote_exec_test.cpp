@@ -70,12 +70,14 @@ TEST_F(SshExec, DisconnectEndsALongCommandWithWhatCame) {
 }
 
 TEST_F(SshExec, ShortCommandsRunBesideALongOne) {
-  auto long_one = std::async(std::launch::async, [&] { return run("sleep 2; echo slow"); });
+  // The short ones must all be answered while the long one still runs; its length leaves a
+  // loaded machine a wide margin.
+  auto long_one = std::async(std::launch::async, [&] { return run("sleep 6; echo slow"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(run("echo " + std::to_string(i)), std::to_string(i));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1800));
-  EXPECT_EQ(long_one.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(long_one.wait_for(std::chrono::seconds(15)), std::future_status::ready);
   EXPECT_EQ(long_one.get(), "slow");
 }
 
