@@ -47,19 +47,7 @@ export function makeHomeWithDownloads(name = 'Downloads') {
 // Starts Pelkin through the driver. `home` reuses a HOME (for restarts);
 // `env` adds variables; `args` adds program arguments after --automation;
 // `cwd` is the driver's working directory, which the program inherits.
-export async function launchPelkin(options = {}) {
-  try {
-    return await launchOnce(options);
-  } catch (err) {
-    // Now and then, right after another program ended, a new one is refused by the display
-    // server; that start is tried once more.
-    if (!String(err.message).includes('cannot open the display')) throw err;
-    console.log(`# the display refused the program's start, starting it once more: ${err.message.trim()}`);
-    return launchOnce(options);
-  }
-}
-
-async function launchOnce({ home = makeHome(), env = {}, args = [], display, cwd } = {}) {
+export async function launchPelkin({ home = makeHome(), env = {}, args = [], display, cwd } = {}) {
   const xvfb = display ? null : await startXvfb();
   const work = tempDir('pelkin-run-');
   const pidFile = path.join(work, 'pelkin.pid');

@@ -5,10 +5,12 @@ import { endProcess, tempDir } from './processes.mjs';
 
 // Xvfb picks a free display itself and writes its number to `-displayfd` only once it accepts
 // clients: a display chosen by the test, or a socket file seen before the server listens, can
-// be lost to a run beside it or refuse the first client.
+// be lost to a run beside it or refuse the first client. -noreset: an X server resets when its
+// last client leaves, and drops a client still setting up its connection at that moment, so a
+// program started right after the previous one ended on the same display could be refused.
 export async function startXvfb() {
   const log = fs.openSync(`${tempDir('pelkin-xvfb-')}/xvfb.log`, 'a');
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', log, log, 'pipe'],
   });
   fs.closeSync(log);
