@@ -86,8 +86,17 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     // The second text: moved by (+150, +120), then grown from its south-east handle by (+60, +40).
     const second = await addText();
     assert.equal(second.text, '双击编辑文字');
-    await drag(await centreOf(`.canvas-layer[data-layer-id="${second.id}"]`), 150, 120);
-    await drag(await centreOf('.canvas-handle--se'), 60, 40);
+    const from = await centreOf(`.canvas-layer[data-layer-id="${second.id}"]`);
+    await drag(from, 150, 120);
+    // The frame's handle is pressed where the screen shows it once the text lies under the released
+    // pointer: the drag's last move can be drawn after the actions' call has returned, and a handle
+    // read before that would be pressed where it stood.
+    const corner = { x: from.x + 150 + second.width / 2, y: from.y + 120 + second.height / 2 };
+    const handle = await waitFor('the frame moved with the text', async () => {
+      const at = await centreOf('.canvas-handle--se');
+      return Math.abs(at.x - corner.x) <= 1.5 && Math.abs(at.y - corner.y) <= 1.5 && at;
+    });
+    await drag(handle, 60, 40);
 
     // Escape drops the selection, and the screen shows no trace of its frame's handles.
     const corners = await script(`
