@@ -47,6 +47,9 @@ describe('renderMarkdown on pathological results', () => {
     ['a long paragraph line of spaces and digits', `${' '.repeat(50000)}${'1'.repeat(50000)}`],
     ['a rule that almost matches', `${'- '.repeat(50000)}x`],
     ['many short lines of markers', '[*`\n'.repeat(30000)],
+    ['a heading with a line separator after its spaces', `#${' '.repeat(100000)}a\u2028`],
+    ['a bullet with a line separator after its spaces', `-${' '.repeat(100000)}a\u2028`],
+    ['a numbered item with a line separator after its spaces', `1.${' '.repeat(100000)}a\u2028`],
   ])('%s', (_name, source) => {
     const started = performance.now();
     html(source);

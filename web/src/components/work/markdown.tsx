@@ -1,15 +1,17 @@
 // A small Markdown renderer for the run's result: React elements only, never HTML text.
 // Every branch consumes at least one line, so any input ends; the line patterns are anchored and
-// the inline marks are found in one pass, so the time is linear in the result's length.
+// the inline marks are found in one pass, so the time is linear in the result's length. The line
+// patterns take the rest of the line with a dot that matches every character (the s flag): a dot
+// that stops at a line separator inside the line makes the spaces before it backtrack in square time.
 import type { MouseEvent, ReactNode } from 'react';
 import { scanInline } from '../../lib/inline-marks';
 
 const FENCE = '```';
-const HEADING = /^(#{1,6})\s+(.*)$/;
+const HEADING = /^(#{1,6})\s+(.*)$/s;
 const RULE = /^\s*([-*_])(?:\s*\1){2,}\s*$/;
-const QUOTE = /^>\s?(.*)$/;
-const BULLET = /^\s*[-*+]\s+(.*)$/;
-const NUMBERED = /^\s*\d+\.\s+(.*)$/;
+const QUOTE = /^>\s?(.*)$/s;
+const BULLET = /^\s*[-*+]\s+(.*)$/s;
+const NUMBERED = /^\s*\d+\.\s+(.*)$/s;
 const WEB_ADDRESS = /^https?:\/\//i;
 
 const isBlank = (line: string) => line.trim() === '';
