@@ -71,9 +71,9 @@ Result<Swapped> install_package(const Staging& staging, std::string_view signatu
     if (!pkexec)
       return fail(install.string() +
                   " is not writable and pkexec is not there to ask for administrator rights; nothing was installed");
-    if (auto swapped = install_with_rights(staging.package(), signature, install, *pkexec); !swapped)
-      return std::move(swapped).take_error();
-    return Swapped{install, std::nullopt};
+    auto keeper = install_with_rights(staging.package(), signature, install, *pkexec);
+    if (!keeper) return std::move(keeper).take_error();
+    return Swapped{install, std::nullopt, std::make_shared<UniqueFd>(std::move(*keeper))};
   }
   auto old = unpack_and_swap(staging, install);
   if (!old) return std::move(old).take_error();
@@ -107,6 +107,10 @@ bool put_back(const char* install, const char* old, const char* failed) {
 }
 
 Status roll_back(const Swapped& swapped) {
+  if (swapped.keeper) {
+    if (!keeper_puts_back(swapped.keeper->get())) return fail("the privileged step did not put the old install folder back");
+    return done();
+  }
   if (!swapped.replaced) return fail("the old install folder is gone; it cannot be put back");
   fs::path failed = swapped.install.parent_path() / beside_name(swapped.install, "failed");
   if (!put_back(swapped.install.c_str(), swapped.replaced->c_str(), failed.c_str()))

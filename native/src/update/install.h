@@ -4,10 +4,12 @@
 // folder is unpacked beside the old one, flushed to disk and swapped in by two
 // renames; the old folder is kept until the new program has come up.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "base/result.h"
+#include "lib/unique_fd.h"
 #include "staging.h"
 
 namespace pelkin::update {
@@ -20,7 +22,8 @@ inline constexpr const char* kProgramName = "pelkin";
 
 struct Swapped {
   std::filesystem::path install;                  // now holding the new release
-  std::optional<std::filesystem::path> replaced;  // the old folder, while it is kept
+  std::optional<std::filesystem::path> replaced;  // the old folder, while this user keeps it
+  std::shared_ptr<UniqueFd> keeper;  // or the channel to the privileged step that keeps it
 };
 
 // The folder of the running program.
@@ -36,8 +39,7 @@ Result<Staging> stage_for(const std::filesystem::path& install);
 
 // The verified package of `staging` in place of the install folder. Staged
 // elsewhere than beside it, the package goes through the privileged step,
-// which checks it again and removes the old folder at once (a second prompt
-// would be needed later).
+// which checks it again and keeps the old folder.
 Result<Swapped> install_package(const Staging& staging, std::string_view signature,
                                 const std::filesystem::path& install);
 
@@ -49,7 +51,8 @@ Result<std::filesystem::path> unpack_and_swap(const Staging& staging, const std:
 // Renames only, so a process forked from a threaded one may call it.
 bool put_back(const char* install, const char* old, const char* failed);
 
-// Puts the old folder back when the new program could not be started.
+// Puts the old folder back when the new program could not be started, itself
+// or through the privileged step's keeper.
 Status roll_back(const Swapped& swapped);
 
 // The folder a started program was told it replaced, removed when it is really

@@ -48,16 +48,19 @@ Status PackageWriter::write(std::string_view bytes) {
   return done();
 }
 
-Status PackageWriter::write_from(int fd, std::string_view first) {
+Status PackageWriter::write_from(int fd, std::string_view first, std::uint64_t size) {
+  if (size > limit_) return fail(over_limit());
+  if (first.size() > size) return fail("the update package handed over is longer than announced");
   if (auto wrote = write(first); !wrote) return wrote;
   std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  while (written_ < size) {
+    ssize_t n = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - written_));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail("reading the update package failed: " + std::string(std::strerror(errno)));
-    if (n == 0) return done();
+    if (n == 0) return fail("the update package handed over ended early");
     if (auto wrote = write({buffer.data(), static_cast<std::size_t>(n)}); !wrote) return wrote;
   }
+  return done();
 }
 
 Status PackageWriter::close() {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "install.h"
 #include "lib/unique_fd.h"
 #include "minisign.h"
+#include "package.h"
 #include "package_file.h"
 #include "release.h"
 
@@ -44,51 +46,85 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// The signature line, then the package's bytes, then the end of the input.
-void hand_over(int socket, std::string_view signature, int package) {
-  if (!send_all(socket, signature) || !send_all(socket, "\n")) return;
+// The signature line, the package's size and its bytes; the input stays open as the keeper's channel.
+void hand_over(int socket, std::string_view signature, std::uint64_t size, int package) {
+  if (!send_all(socket, signature) || !send_all(socket, "\n" + std::to_string(size) + "\n")) return;
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     ssize_t n = ::read(package, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || !send_all(socket, {buffer.data(), static_cast<std::size_t>(n)})) break;
   }
-  ::shutdown(socket, SHUT_WR);
 }
 
+// The privileged step's first answer: one line.
 std::string read_answer(int socket) {
   std::string answer;
-  char buffer[512];
-  for (;;) {
-    ssize_t n = ::read(socket, buffer, sizeof buffer);
+  char c;
+  while (answer.size() < kMaxAnswer) {
+    ssize_t n = ::read(socket, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(std::min<std::size_t>(n, kMaxAnswer - answer.size())));
-    if (answer.size() >= kMaxAnswer) break;
+    if (n <= 0 || c == '\n') break;
+    answer += c;
   }
-  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  while (!answer.empty() && answer.back() == '\r') answer.pop_back();
   return answer;
 }
 
-// Reads the signature line from `fd`; what came after it in the same read is left in `rest`.
-Result<std::string> read_signature_line(int fd, std::string& rest) {
-  std::string line;
+// Reads one line of at most `max` bytes from `fd`; `pending` keeps what was read past it.
+Result<std::string> read_line(int fd, std::string& pending, std::size_t max, const std::string& what) {
   char buffer[1024];
   for (;;) {
-    if (auto nl = line.find('\n'); nl != std::string::npos) {
-      rest = line.substr(nl + 1);
-      line.resize(nl);
+    if (auto nl = pending.find('\n'); nl != std::string::npos) {
+      std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
       return line;
     }
-    if (line.size() > kMaxSignatureLine) return fail("the update signature handed to the privileged step is too long");
+    if (pending.size() > max) return fail("the " + what + " handed to the privileged step is too long");
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("the privileged step was handed no update signature");
-    line.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return fail("the privileged step was handed no " + what);
+    pending.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-Status privileged_install(const CompiledConfig& config) {
+void answer(std::string_view text) {
+  std::string line = std::string(text) + "\n";
+  for (std::string_view rest = line; !rest.empty();) {
+    ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// As root, after the swap: the old folder stays until the user's side says that
+// the new program came up (then it goes), and goes back on any other word or
+// when that side ends without one.
+[[noreturn]] void keep_until_told(const fs::path& install, const fs::path& old) {
+  ::setsid();
+  char word = 0;
+  ssize_t n;
+  do n = ::read(STDIN_FILENO, &word, 1);
+  while (n < 0 && errno == EINTR);
+  std::error_code ec;
+  if (n == 1 && word == kCameUpWord) {
+    fs::remove_all(old, ec);
+    ::_exit(0);
+  }
+  fs::path failed = install.parent_path() / beside_name(install, "failed");
+  bool back = put_back(install.c_str(), old.c_str(), failed.c_str());
+  std::string why = back ? "" : errno_text();
+  if (back) {
+    sync_folder(install.parent_path());
+    fs::remove_all(failed, ec);
+  }
+  answer(back ? kPutBackAnswer : "putting the old install folder back failed: " + why);
+  ::_exit(back ? 0 : 1);
+}
+
+// The swapped install folder and the old one beside it.
+Result<Swapped> privileged_install(const CompiledConfig& config) {
   const Json* settings = config.plugins.contains("updater") ? &config.plugins["updater"] : nullptr;
   if (!settings || !settings->contains("pubkey") || !(*settings)["pubkey"].is_string())
     return fail("the updater has no public key configured");
@@ -98,18 +134,24 @@ Status privileged_install(const CompiledConfig& config) {
   if (!own) return std::move(own).take_error();
 
   fs::path install = running_install_folder();
-  if (auto trusted = trusted_by_root(install); !trusted) return trusted;
-  if (auto marked = check_install_folder(install); !marked) return marked;
+  if (auto trusted = trusted_by_root(install); !trusted) return std::move(trusted).take_error();
+  if (auto marked = check_install_folder(install); !marked) return std::move(marked).take_error();
   auto staging = Staging::create(install.parent_path(), install);
   if (!staging) return std::move(staging).take_error();
 
   std::string rest;
-  auto signature = read_signature_line(STDIN_FILENO, rest);
+  auto signature = read_line(STDIN_FILENO, rest, kMaxSignatureLine, "update signature");
   if (!signature) return std::move(signature).take_error();
+  auto size_line = read_line(STDIN_FILENO, rest, 20, "update package size");
+  if (!size_line) return std::move(size_line).take_error();
+  std::uint64_t size = 0;
+  if (auto [end, ec] = std::from_chars(size_line->data(), size_line->data() + size_line->size(), size);
+      ec != std::errc() || end != size_line->data() + size_line->size())
+    return fail("the update package size handed to the privileged step is not a number");
   auto writer = PackageWriter::create(staging->package());
   if (!writer) return std::move(writer).take_error();
-  if (auto read = writer->write_from(STDIN_FILENO, rest); !read) return read;
-  if (auto closed = writer->close(); !closed) return closed;
+  if (auto read = writer->write_from(STDIN_FILENO, rest, size); !read) return std::move(read).take_error();
+  if (auto closed = writer->close(); !closed) return std::move(closed).take_error();
 
   auto comment = verify_file(staging->package(), *signature, *key);
   if (!comment) return std::move(comment).take_error();
@@ -122,9 +164,7 @@ Status privileged_install(const CompiledConfig& config) {
 
   auto old = unpack_and_swap(*staging, install);
   if (!old) return std::move(old).take_error();
-  std::error_code ec;
-  fs::remove_all(*old, ec);
-  return done();
+  return Swapped{install, *old};
 }
 
 }  // namespace
@@ -141,12 +181,13 @@ Status trusted_by_root(const fs::path& path) {
   }
 }
 
-Status install_with_rights(const fs::path& package, std::string_view signature, const fs::path& install,
-                           const fs::path& pkexec) {
+Result<UniqueFd> install_with_rights(const fs::path& package, std::string_view signature, const fs::path& install,
+                                     const fs::path& pkexec) {
   fs::path program = install / kProgramName;
-  if (auto trusted = trusted_by_root(program); !trusted) return trusted;
+  if (auto trusted = trusted_by_root(program); !trusted) return std::move(trusted).take_error();
   UniqueFd bytes(::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!bytes) return fail("reading the update package failed: " + errno_text());
+  struct stat st {};
+  if (!bytes || ::fstat(bytes.get(), &st) != 0) return fail("reading the update package failed: " + errno_text());
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return fail("asking for administrator rights failed: " + errno_text());
@@ -163,12 +204,12 @@ Status install_with_rights(const fs::path& package, std::string_view signature, 
   if (spawned != 0) return fail("asking for administrator rights failed: " + std::string(std::strerror(spawned)));
 
   // Blocks while the password prompt is open; a dismissed prompt ends the input.
-  hand_over(ours.get(), signature, bytes.get());
+  hand_over(ours.get(), signature, static_cast<std::uint64_t>(st.st_size), bytes.get());
   std::string answer = read_answer(ours.get());
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return done();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ours;
   // pkexec's own statuses: 126 the request was dismissed or refused, 127 not authorised.
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))
     return fail("administrator rights to replace " + install.string() + " were refused; nothing was installed");
@@ -182,14 +223,38 @@ bool is_privileged_install(int argc, char** argv) {
 
 int run_privileged_install(const CompiledConfig& config) {
   ::umask(022);
-  Status installed = privileged_install(config);
-  std::string answer = (installed ? std::string("ok") : installed.error()) + "\n";
-  for (std::string_view rest = answer; !rest.empty();) {
-    ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
+  auto swapped = privileged_install(config);
+  if (!swapped) {
+    answer(swapped.error());
+    return 1;
   }
-  return installed ? 0 : 1;
+  // The keeper of the old folder outlives this process, which the user's side waits for.
+  pid_t keeper = ::fork();
+  if (keeper == 0) keep_until_told(swapped->install, *swapped->replaced);
+  if (keeper < 0) {
+    std::error_code ec;
+    fs::remove_all(*swapped->replaced, ec);
+  }
+  answer("ok");
+  return 0;
+}
+
+void tell_keeper_up(int keeper) { (void)::send(keeper, &kCameUpWord, 1, MSG_NOSIGNAL); }
+
+bool keeper_puts_back(int keeper) {
+  const char word = '0';
+  if (::send(keeper, &word, 1, MSG_NOSIGNAL) != 1) return false;
+  char heard[16];
+  std::size_t got = 0;
+  while (got < sizeof heard) {
+    ssize_t n = ::read(keeper, heard + got, sizeof heard - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (heard[got - 1] == '\n') break;
+  }
+  std::string_view expected = kPutBackAnswer;
+  return got == expected.size() + 1 && std::string_view(heard, expected.size()) == expected && heard[got - 1] == '\n';
 }
 
 }  // namespace pelkin::update

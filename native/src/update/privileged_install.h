@@ -7,12 +7,16 @@
 // signature with its compiled-in key and that the package is newer than
 // itself, unpacks and seals it there and swaps it in. Nothing the user can
 // change after the check is ever used, and no path of the user's becomes part
-// of a command.
+// of a command. After the swap a keeper process of the step, still root, holds
+// the old folder until the user's side tells it over the same input that the
+// new program came up (the old folder goes) or that it must be put back (also
+// when that side ends without a word), so a rollback needs no second prompt.
 #include <filesystem>
 #include <string_view>
 
 #include "config/compiled_context.h"
 #include "base/result.h"
+#include "lib/unique_fd.h"
 
 namespace pelkin::update {
 
@@ -24,16 +28,26 @@ inline constexpr const char* kPrivilegedInstallFlag = "--install-update";
 Status trusted_by_root(const std::filesystem::path& path);
 
 // The unprivileged side: asks for the rights through `pkexec` and hands the
-// privileged step `signature` and the bytes of `package`.
-Status install_with_rights(const std::filesystem::path& package, std::string_view signature,
-                           const std::filesystem::path& install, const std::filesystem::path& pkexec);
+// privileged step `signature` and the bytes of `package`. Returns the channel
+// to the keeper of the old folder.
+Result<UniqueFd> install_with_rights(const std::filesystem::path& package, std::string_view signature,
+                                     const std::filesystem::path& install, const std::filesystem::path& pkexec);
+
+// Words to the keeper. Both only send and read, so a process forked from a
+// threaded one may call them.
+inline constexpr char kCameUpWord = '1';
+inline constexpr const char* kPutBackAnswer = "back";
+// The new program came up: the old folder goes.
+void tell_keeper_up(int keeper);
+// True once the old folder is back in place.
+bool keeper_puts_back(int keeper);
 
 // The program was started as the privileged step.
 bool is_privileged_install(int argc, char** argv);
 
 // The privileged step: the updater settings and version of `config`; standard
 // output gets "ok" or the reason of the failure. Exit status 0 when the new
-// folder is in place.
+// folder is in place, its keeper then waiting on the input.
 int run_privileged_install(const CompiledConfig& config);
 
 }  // namespace pelkin::update

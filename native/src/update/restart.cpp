@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lib/shutdown.h"
+#include "privileged_install.h"
 
 namespace pelkin::update {
 
@@ -108,27 +109,33 @@ Status startable(const std::filesystem::path& program) {
 // threaded process it only reads, renames and starts a program.
 struct Watch {
   std::string install, old, failed;
+  int keeper;               // the privileged step's keeper of the old folder, or -1 when this user keeps it
   std::vector<char*> argv;  // the program of the install folder: the old one once put back
   long last_fd;
 };
 
 [[noreturn]] void run_watcher(int from_new, const Watch& watch) {
-  // Nothing of the old program stays open in the watcher but the pipe (as 3) and the standard descriptors.
-  if (from_new != 3) {
-    ::dup2(from_new, 3);
-    ::close(from_new);
-  }
-  if (::syscall(SYS_close_range, 4u, ~0u, 0) != 0)
-    for (long fd = 4; fd < watch.last_fd; ++fd) ::close(static_cast<int>(fd));
+  // Nothing of the old program stays open in the watcher but the pipe (as 3), the
+  // keeper's channel (as 4) and the standard descriptors.
+  int pipe = ::fcntl(from_new, F_DUPFD, 10);
+  int keeper = watch.keeper >= 0 ? ::fcntl(watch.keeper, F_DUPFD, 10) : -1;
+  ::dup2(pipe, 3);
+  if (keeper >= 0) ::dup2(keeper, 4);
+  unsigned first_closed = keeper >= 0 ? 5 : 4;
+  if (::syscall(SYS_close_range, first_closed, ~0u, 0) != 0)
+    for (long fd = first_closed; fd < watch.last_fd; ++fd) ::close(static_cast<int>(fd));
   char up;
   ssize_t n;
   do n = ::read(3, &up, 1);
   while (n < 0 && errno == EINTR);
-  if (n == 1) ::_exit(0);
+  if (n == 1) {
+    if (keeper >= 0) tell_keeper_up(4);
+    ::_exit(0);
+  }
   // The end of the pipe without a word: the new program ended before it came up.
   ::close(3);
-  if (put_back(watch.install.c_str(), watch.old.c_str(), watch.failed.c_str()))
-    ::execv(watch.argv[0], watch.argv.data());
+  bool back = keeper >= 0 ? keeper_puts_back(4) : put_back(watch.install.c_str(), watch.old.c_str(), watch.failed.c_str());
+  if (back) ::execv(watch.argv[0], watch.argv.data());
   ::_exit(1);
 }
 
@@ -156,7 +163,7 @@ Error restart_into(const Swapped& swapped) {
   auto args = own_arguments();
   Status ready = args.empty() ? fail("the program's own arguments could not be read") : startable(program);
   if (!ready) {
-    if (swapped.replaced) (void)roll_back(swapped);
+    (void)roll_back(swapped);
     return std::move(ready).take_error();
   }
   args[0] = program.string();
@@ -166,10 +173,10 @@ Error restart_into(const Swapped& swapped) {
 
   int pipe[2] = {-1, -1};
   std::optional<Watch> watch;
-  if (swapped.replaced) {
-    watch = Watch{swapped.install.string(), swapped.replaced->string(),
-                  (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string(), argv,
-                  ::sysconf(_SC_OPEN_MAX)};
+  if (swapped.replaced || swapped.keeper) {
+    watch = Watch{swapped.install.string(), swapped.replaced ? swapped.replaced->string() : "",
+                  (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string(),
+                  swapped.keeper ? swapped.keeper->get() : -1, argv, ::sysconf(_SC_OPEN_MAX)};
     bool piped = ::pipe2(pipe, O_CLOEXEC) == 0;
     bool watching = piped && start_watcher(pipe[0], pipe[1], *watch);
     std::string why = std::strerror(errno);
@@ -188,20 +195,32 @@ Error restart_into(const Swapped& swapped) {
   if (watch) {
     ::fcntl(pipe[1], F_SETFD, 0);  // the one descriptor the new program keeps
     ::setenv(kUpdateWatchVariable, std::to_string(pipe[1]).c_str(), 1);
-    ::setenv(kReplacedInstallVariable, swapped.replaced->c_str(), 1);
+    if (swapped.replaced) ::setenv(kReplacedInstallVariable, swapped.replaced->c_str(), 1);
   }
   ::execv(program.c_str(), argv.data());
   std::string why = "the new program could not be started: " + std::string(std::strerror(errno));
   ::unsetenv(kUpdateWatchVariable);
   ::unsetenv(kReplacedInstallVariable);
-  if (!watch) return fail(why);
-  // This program has ended its parts: the old folder goes back and its program
-  // starts afresh here. The watcher is told to stand aside first.
-  tell_watcher(pipe[1]);
-  if (!put_back(watch->install.c_str(), watch->old.c_str(), watch->failed.c_str()))
-    return fail(why + "; putting the old install folder back failed: " + std::strerror(errno));
-  ::execv(program.c_str(), argv.data());
-  return fail(why + "; the old program could not be started again: " + std::strerror(errno));
+  if (watch) {
+    // The old folder goes back and its program starts afresh here. The watcher
+    // stands aside; when the privileged step keeps the folder, only after the
+    // step has put it back, as the watcher's word would tell it the new program came up.
+    bool back;
+    if (swapped.keeper) {
+      back = keeper_puts_back(swapped.keeper->get());
+      tell_watcher(pipe[1]);
+    } else {
+      tell_watcher(pipe[1]);
+      back = put_back(watch->install.c_str(), watch->old.c_str(), watch->failed.c_str());
+    }
+    if (back) ::execv(program.c_str(), argv.data());
+    why += back ? "; the old program could not be started again: " + std::string(std::strerror(errno))
+                : "; putting the old install folder back failed";
+  }
+  // This program has ended its parts: as a last resort it starts again from its
+  // own file as it was loaded, so that a working program runs.
+  ::execv("/proc/self/exe", argv.data());
+  return fail(why);
 }
 
 Handover take_handover() {

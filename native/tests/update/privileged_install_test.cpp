@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -82,7 +83,24 @@ class PrivilegedInstall : public ::testing::Test {
   std::vector<std::string> beside_install() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(root / "apps")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // The install folder and the old one the privileged step keeps beside it, root's alone.
+  bool keeps_old_folder() {
+    auto names = beside_install();
+    if (names.size() != 2 || !names[0].starts_with(".Pelkin.old-") || names[1] != "Pelkin") return false;
+    struct stat st {};
+    return ::lstat((root / "apps" / names[0]).c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & 022) == 0;
+  }
+
+  static bool wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 500; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
   }
 
   fs::path root, install;
@@ -127,7 +145,8 @@ TEST_F(PrivilegedInstall, InstallsExactlyTheSignedContent) {
   finished = true;
   writer.join();
   ASSERT_TRUE(installed) << installed.error();
-  EXPECT_FALSE(installed->replaced) << "the old folder goes at once: removing it later would need a second prompt";
+  ASSERT_TRUE(installed->keeper) << "the privileged step keeps the old folder";
+  EXPECT_TRUE(keeps_old_folder());
 
   std::map<std::string, std::string> landed;
   for (const auto& e : fs::recursive_directory_iterator(install)) {
@@ -146,7 +165,30 @@ TEST_F(PrivilegedInstall, InstallsExactlyTheSignedContent) {
                                                        {"open", "(folder)"},
                                                        {"open/shared.txt", "shared\n"}};
   EXPECT_EQ(landed, signed_content);
-  EXPECT_EQ(beside_install(), std::vector<std::string>{"Pelkin"});
+  tell_keeper_up(installed->keeper->get());
+  EXPECT_TRUE(wait_until([&] { return beside_install() == std::vector<std::string>{"Pelkin"}; }))
+      << "the old folder goes once the new program came up";
+}
+
+// Until the new program has come up, the old folder can come back without a second prompt.
+TEST_F(PrivilegedInstall, PutsTheOldFolderBackUntilTheNewProgramCameUp) {
+  std::string package = make_package(release_entries("0.4.1"));
+  std::string signature = signature_of(package, "0.4.1");
+  const std::pair<const char*, std::function<void(Result<Swapped>&)>> cases[] = {
+      {"asked to", [](Result<Swapped>& installed) { ASSERT_TRUE(roll_back(*installed)); }},
+      {"the user's side ended without a word", [](Result<Swapped>& installed) { installed->keeper.reset(); }},
+  };
+  for (const auto& [what, end] : cases) {
+    write_file(root / "prompt" / "closed", "");
+    auto installed = install_with(package, signature, "grant");
+    ASSERT_TRUE(installed && installed->keeper) << what;
+    ASSERT_NE(inode(install / kProgramName), old_program) << what;
+    EXPECT_TRUE(keeps_old_folder()) << what;
+    end(installed);
+    EXPECT_TRUE(wait_until([&] {
+      return inode(install / kProgramName) == old_program && beside_install() == std::vector<std::string>{"Pelkin"};
+    })) << what;
+  }
 }
 
 TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
