@@ -31,4 +31,12 @@ describe('refusalText', () => {
   ])('with the keys %j of %j', (keys, reply, text) => {
     expect(refusalText(429, reply, keys)).toBe(text);
   });
+
+  it.each([
+    ['a view\'s own failed text takes the status', 500, { message: 'm' }, [], '上传失败', '上传失败 (500)'],
+    ['no status leaves the failed text bare', undefined, { error: '' }, ['error'], '操作失败', '操作失败'],
+    ['a key\'s text still comes first', undefined, { error: '密码错误' }, ['error'], '操作失败', '密码错误'],
+  ])('%s', (_name, status, reply, keys, failed, text) => {
+    expect(refusalText(status, reply, keys, failed)).toBe(text);
+  });
 });

@@ -1,5 +1,5 @@
-// A fetch that answers every request with one reply and records what was sent; undone after each
-// test of the file that uses it.
+// A fetch that answers every request with one reply and records what was sent, and modules loaded
+// under a build's service base; both undone after each test of the file that uses them.
 import { afterEach, vi } from 'vitest';
 
 export interface SentRequest {
@@ -7,7 +7,10 @@ export interface SentRequest {
   init: RequestInit;
 }
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
+});
 
 export function answerFetch(status: number, body: string): SentRequest[] {
   const seen: SentRequest[] = [];
@@ -16,4 +19,12 @@ export function answerFetch(status: number, body: string): SentRequest[] {
     return new Response(body, { status });
   });
   return seen;
+}
+
+// `load` imports a module afresh as a build with this service base (VITE_API_BASE_URL) runs it;
+// the file's static imports keep the empty base of the test run.
+export async function loadWithServiceBase<T>(base: string, load: () => Promise<T>): Promise<T> {
+  vi.stubEnv('VITE_API_BASE_URL', base);
+  vi.resetModules();
+  return load();
 }

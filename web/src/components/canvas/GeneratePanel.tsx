@@ -1,6 +1,7 @@
 // The left panel: prompt, model, size and the generate button.
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
+import { CHOOSE_MODEL, LOADING_MODELS, NO_MODELS } from '../ui/model-menu-text';
 import { Spinner } from '../ui/Spinner';
 import { SIZES, type ImageModel } from './types';
 import './side-panel.css';
@@ -24,7 +25,7 @@ interface ModelSelectProps {
 
 function ModelSelect({ models, loading, value, onChange }: ModelSelectProps) {
   const chosen = models.find((m) => m.id === value);
-  const label = loading ? '加载模型…' : chosen ? chosen.name : models.length === 0 ? '暂无可用模型' : '选择模型';
+  const label = loading ? LOADING_MODELS : chosen ? chosen.name : models.length === 0 ? NO_MODELS : CHOOSE_MODEL;
   return (
     <ModelMenu
       models={models}

@@ -1,6 +1,7 @@
 // The header's model picker: the selected model's name and brand, and a menu of the list.
 import { ChevronDownIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
+import { CHOOSE_MODEL, LOADING_MODELS_DOTS } from '../ui/model-menu-text';
 import type { ModelInfo } from './service';
 
 interface ModelPickerProps {
@@ -28,7 +29,7 @@ export function ModelPicker({ models, loading, selected, onPick }: ModelPickerPr
       classes={CLASSES}
       trigger={
         <>
-          <span className="model-dropdown__label">{loading ? '加载模型...' : (current?.name ?? '选择模型')}</span>
+          <span className="model-dropdown__label">{loading ? LOADING_MODELS_DOTS : (current?.name ?? CHOOSE_MODEL)}</span>
           {current?.brand && <span className="model-dropdown__brand">{current.brand}</span>}
           <ChevronDownIcon size={14} />
         </>

@@ -1,6 +1,7 @@
 // The model pill at the header's right and its menu.
 import { CheckIcon, ChevronDownIcon, SparkleIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
+import { CHOOSE_MODEL, LOADING_MODELS, NO_MODELS } from '../ui/model-menu-text';
 import { Spinner } from '../ui/Spinner';
 import type { ImageModel } from './types';
 import './model-selector.css';
@@ -27,7 +28,7 @@ export function ModelSelector({ models, loading, selected, onSelect }: Props) {
     label = (
       <>
         <Spinner />
-        加载模型…
+        {LOADING_MODELS}
       </>
     );
   else if (chosen)
@@ -37,7 +38,7 @@ export function ModelSelector({ models, loading, selected, onSelect }: Props) {
         <span className="imggen-model__name">{chosen.name}</span>
       </>
     );
-  else label = <span className="imggen-model__muted">{models.length ? '选择模型' : '暂无可用模型'}</span>;
+  else label = <span className="imggen-model__muted">{models.length ? CHOOSE_MODEL : NO_MODELS}</span>;
 
   return (
     <ModelMenu

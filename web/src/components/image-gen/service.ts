@@ -1,11 +1,13 @@
 // The image view's web-service requests: generation and edits, and uploads of source images.
 // The model list is the shared one of lib/image-models.
+import { refusalText } from '../../lib/failure-text';
 import { isImageAddress } from '../../lib/image-address';
 import { imagesOf } from '../../lib/image-reply';
 import { isRecord } from '../../lib/json-reply';
 import { postForm, postJson } from '../../lib/service-fetch';
 import type { GenParams } from './types';
 
+export const UPLOAD_FAILED = '上传失败';
 export const UPLOAD_MALFORMED = '上传返回格式异常';
 
 // Text to image posts to generate; the other two modes post the source image to edit.
@@ -43,7 +45,8 @@ export async function uploadSource(file: File, base: string): Promise<string> {
   const form = new FormData();
   form.append('file', file);
   const { ok, status, body } = await postForm('/api/upload', form, { base });
-  if (!ok) throw new Error(`上传失败 (${status})`);
+  // An upload refusal shows its status alone, whatever text its reply holds.
+  if (!ok) throw new Error(refusalText(status, body, [], UPLOAD_FAILED));
   const address = uploadAddress(body);
   if (!address) throw new Error(UPLOAD_MALFORMED);
   return address;

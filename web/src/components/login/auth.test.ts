@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { answerFetch } from '../../lib/fetch-stub.test-support';
+import { answerFetch, loadWithServiceBase } from '../../lib/fetch-stub.test-support';
 import { FAILED_TEXT, UNREACHABLE_TEXT, authenticate, demoSignIn, type AuthMode } from './auth';
 
 const USER = { id: 'u1', email: 'a@example.test', name: 'A', avatar: null, role: 'user', plan: 'free' };
@@ -31,6 +31,14 @@ describe('authenticate', () => {
   ])('reads %s', async (_name, status, body, outcome) => {
     answerFetch(status, body);
     expect(await authenticate('login', FIELDS)).toEqual(outcome);
+  });
+
+  // The loopback stand-in answers on the page's own origin too; only this catches page-relative requests.
+  it('posts to the build\'s service base when it has one', async () => {
+    const seen = answerFetch(200, '{}');
+    const { authenticate: underBase } = await loadWithServiceBase('https://svc.test', () => import('./auth'));
+    await underBase('register', FIELDS);
+    expect(seen.map((r) => r.url)).toEqual(['https://svc.test/api/auth/register']);
   });
 
   it('a request that cannot be sent shows the connection text', async () => {

@@ -20,7 +20,7 @@ TEST(PanicReport, BarrierWritesOneReportAndSwallowsTheFailure) {
   bool completed = run_guarded([] { fatal("boom\nline two"); });
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(completed);
-  EXPECT_TRUE(err.starts_with("Pelkin 启动失败\n\n错误信息: panicked at native/tests/lib/fatal_test.cpp:")) << err;
+  EXPECT_TRUE(err.starts_with("Pelkin 启动失败\n\n错误信息: panicked at native/tests/base/fatal_test.cpp:")) << err;
   EXPECT_TRUE(err.ends_with(":\nboom\nline two\n\n请截图反馈给开发者。\n")) << err;
 }
 
