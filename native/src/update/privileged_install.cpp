@@ -17,7 +17,6 @@
 #include "install.h"
 #include "lib/unique_fd.h"
 #include "minisign.h"
-#include "package.h"
 #include "package_file.h"
 #include "release.h"
 
@@ -112,14 +111,8 @@ void answer(std::string_view text) {
     fs::remove_all(old, ec);
     ::_exit(0);
   }
-  fs::path failed = install.parent_path() / beside_name(install, "failed");
-  bool back = put_back(install.c_str(), old.c_str(), failed.c_str());
-  std::string why = back ? "" : errno_text();
-  if (back) {
-    sync_folder(install.parent_path());
-    fs::remove_all(failed, ec);
-  }
-  answer(back ? kPutBackAnswer : "putting the old install folder back failed: " + why);
+  Status back = roll_back(Swapped{install, old});
+  answer(back ? kPutBackAnswer : back.error());
   ::_exit(back ? 0 : 1);
 }
 
@@ -246,15 +239,14 @@ bool keeper_puts_back(int keeper) {
   if (::send(keeper, &word, 1, MSG_NOSIGNAL) != 1) return false;
   char heard[16];
   std::size_t got = 0;
-  while (got < sizeof heard) {
+  while (got < sizeof heard && (got == 0 || heard[got - 1] != '\n')) {
     ssize_t n = ::read(keeper, heard + got, sizeof heard - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
-    if (heard[got - 1] == '\n') break;
   }
-  std::string_view expected = kPutBackAnswer;
-  return got == expected.size() + 1 && std::string_view(heard, expected.size()) == expected && heard[got - 1] == '\n';
+  if (got == 0 || heard[got - 1] != '\n') return false;
+  return std::string_view(heard, got - 1) == kPutBackAnswer;
 }
 
 }  // namespace pelkin::update

@@ -34,8 +34,7 @@ describe('refusalText', () => {
 
   it.each([
     ['a view\'s own failed text takes the status', 500, { message: 'm' }, [], '上传失败', '上传失败 (500)'],
-    ['no status leaves the failed text bare', undefined, { error: '' }, ['error'], '操作失败', '操作失败'],
-    ['a key\'s text still comes first', undefined, { error: '密码错误' }, ['error'], '操作失败', '密码错误'],
+    ['a key\'s text still comes first', 500, { error: '密码错误' }, ['error'], '上传失败', '密码错误'],
   ])('%s', (_name, status, reply, keys, failed, text) => {
     expect(refusalText(status, reply, keys, failed)).toBe(text);
   });

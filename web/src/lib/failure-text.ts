@@ -25,19 +25,13 @@ export function textOf(value: unknown, fallback = ''): string {
 }
 
 // A refused request: the first of the reply's `keys` that holds a text (each view names its own,
-// in order), else the view's `failed` text with the status; a view whose service reports
-// refusals only in the body passes no status.
-export function refusalText(
-  status: number | undefined,
-  reply: unknown,
-  keys: readonly string[],
-  failed: string = REQUEST_FAILED,
-): string {
+// in order), else the view's `failed` text with the status.
+export function refusalText(status: number, reply: unknown, keys: readonly string[], failed = REQUEST_FAILED): string {
   if (isRecord(reply)) {
     for (const key of keys) {
       const text = textOf(reply[key]);
       if (text) return text;
     }
   }
-  return status === undefined ? failed : `${failed} (${status})`;
+  return `${failed} (${status})`;
 }

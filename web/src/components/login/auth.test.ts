@@ -24,6 +24,7 @@ describe('authenticate', () => {
     ['a success', 200, JSON.stringify({ success: true, data: { accessToken: 'tok', user: USER } }), { ok: true, user: USER, token: 'tok' }],
     ['a refusal with its text, whatever the status', 401, JSON.stringify({ success: false, error: '密码错误' }), { ok: false, error: '密码错误' }],
     ['success false without error', 200, JSON.stringify({ success: false }), { ok: false, error: FAILED_TEXT }],
+    ['an error that is no text', 200, JSON.stringify({ success: false, error: false }), { ok: false, error: FAILED_TEXT }],
     ['success that is not exactly true', 200, JSON.stringify({ success: 'yes', data: { accessToken: 't', user: USER } }), { ok: false, error: FAILED_TEXT }],
     ['a success without a user', 200, JSON.stringify({ success: true, data: { accessToken: 't' } }), { ok: false, error: FAILED_TEXT }],
     ['a reply that is not JSON', 200, '<!doctype html><html></html>', { ok: false, error: UNREACHABLE_TEXT }],

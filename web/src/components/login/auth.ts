@@ -1,5 +1,4 @@
 // Sign-in and registration against the web service, and the demo user that needs no server.
-import { refusalText } from '../../lib/failure-text';
 import { postJson } from '../../lib/service-fetch';
 import { asUserInfo } from './session';
 import type { UserInfo } from './user';
@@ -25,13 +24,14 @@ export function authRequest(mode: AuthMode, { username, email, password }: AuthF
 
 interface AuthReply {
   success?: unknown;
+  error?: unknown;
   data?: { accessToken?: unknown; user?: unknown } | null;
 }
 
 // The reply is read as JSON whatever its status: the service reports refusals in the body.
 export function readAuthReply(reply: unknown): AuthOutcome {
-  const { success, data } = (reply ?? {}) as AuthReply;
-  if (success !== true) return { ok: false, error: refusalText(undefined, reply, ['error'], FAILED_TEXT) };
+  const { success, error, data } = (reply ?? {}) as AuthReply;
+  if (success !== true) return { ok: false, error: typeof error === 'string' && error ? error : FAILED_TEXT };
   const user = asUserInfo(data?.user);
   const token = data?.accessToken;
   // A success without a usable user or token cannot sign anyone in.
