@@ -26,7 +26,7 @@ describe('desktop foundation', () => {
     // _MOTIF_WM_HINTS: flags, functions, decorations (0: none)
     assert.match(app.xprop(login.id, '_MOTIF_WM_HINTS'), /= 0x2, 0x0, 0x0/);
     assert.match(app.xprop(login.id, '_NET_WM_STATE'), /_NET_WM_STATE_ABOVE/);
-    // The icon at the sizes window managers show, not the 1024-pixel original.
+    // The icon at the sizes window managers show.
     assert.deepEqual(app.xprop(login.id, '_NET_WM_ICON').match(/Icon \(\d+ x \d+\)/g),
       ['Icon (16 x 16)', 'Icon (32 x 32)', 'Icon (48 x 48)', 'Icon (64 x 64)', 'Icon (128 x 128)']);
     assert.equal(windows.some((w) => w.title === 'Pelkin'), false, 'main has no mapped window yet');

@@ -1,11 +1,12 @@
 #pragma once
-// The 1024 by 1024 RGBA window and tray icon, kept in read-only data.
+// The RGBA window and tray icon, kept in read-only data, drawn at the largest size
+// a window or tray asks for: a larger one only cost its pages and their scaling.
 #include <cstdint>
 #include <span>
 
 namespace pelkin {
 
-inline constexpr int kWindowIconSize = 1024;
+inline constexpr int kWindowIconSize = 128;
 std::span<const std::uint8_t> window_icon_rgba();
 
 }  // namespace pelkin

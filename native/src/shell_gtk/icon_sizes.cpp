@@ -16,7 +16,7 @@ GdkPixbuf* icon_at(const WindowIcon& icon, int size) {
                                                icon.height, icon.width * 4, nullptr, nullptr);
     return scaled.emplace(size, GObjectPtr<GdkPixbuf>(full)).first->second.get();
   }
-  // Each size is scaled from the next larger of the halvings of the source, so the 4 MiB
+  // Each size is scaled from the next larger of the halvings of the source, so the
   // source itself is read once, for the first halving.
   int from = icon.width;
   while (from / 2 > size) from /= 2;

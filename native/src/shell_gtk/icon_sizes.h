@@ -1,7 +1,6 @@
 #pragma once
-// The application icon at the sizes window managers and tray hosts show. The
-// compiled icon is 1024 pixels square: handed to X as it is, it cost every
-// window's first show 50-100 ms (its 8 MiB _NET_WM_ICON property and pixmap).
+// The application icon at the sizes window managers and tray hosts show, each
+// _NET_WM_ICON entry and tray pixmap no larger than it is shown.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "config/compiled_context.h"

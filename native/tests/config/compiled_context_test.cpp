@@ -24,9 +24,9 @@ TEST(CompiledContext, WindowsAndIdentity) {
   EXPECT_EQ(ctx.config.plugins["updater"]["endpoints"][0],
             "http://127.0.0.1:3005/api/update/check/{{target}}/{{arch}}/{{current_version}}");
   EXPECT_EQ(ctx.config.plugins["updater"]["pubkey"].get<std::string>().size(), 152u);
-  EXPECT_EQ(ctx.icon.rgba.size(), 1024u * 1024u * 4u);
+  EXPECT_EQ(ctx.icon.rgba.size(), 128u * 128u * 4u);
   EXPECT_EQ(ctx.icon.rgba[3], 0) << "corners are transparent";
-  EXPECT_EQ(ctx.icon.rgba[(512 * 1024 + 512) * 4 + 3], 255);
+  EXPECT_EQ(ctx.icon.rgba[(64 * 128 + 64) * 4 + 3], 255);
 }
 
 }  // namespace
