@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  pelkin::add_drawing_style(ucm, nullptr);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
+  pelkin::apply_drawing(WEBKIT_WEB_VIEW(view), ucm, nullptr);
   g_object_unref(ucm);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);

@@ -4,7 +4,7 @@
 // Run inside a session bus: dbus-run-session -- node tests/bench/memory.mjs
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchPelkin, makeHome, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
+import { launchPelkin, makeHome, repoRoot, waitFor } from '../harness/desktop.mjs';
 import { endProcess, processTree, startLogged, tempDir } from '../harness/processes.mjs';
 import { DIST, startSite } from '../harness/site.mjs';
 import { startXvfb } from '../harness/xvfb.mjs';
@@ -52,10 +52,10 @@ async function measureProgram(display) {
       await app.driver.executeScript(`document.querySelectorAll(".pelkin-nav__item")[${i}].click()`);
       await new Promise((r) => setTimeout(r, 800));
       const started = Date.now();
-      const png = await withTimeout(app.driver.takeScreenshot(), 20000, `screenshot of view ${i}`);
-      shots.push(`${(Buffer.from(png, 'base64').length / 1024).toFixed(0)} KiB in ${Date.now() - started} ms`);
+      const png = app.captureWindow(`view-${i}`, 'Pelkin');
+      shots.push(`${(png.length / 1024).toFixed(0)} KiB in ${Date.now() - started} ms`);
     }
-    console.log(`  ${count} views visited, a WebDriver screenshot of each: ${shots.join('; ')}`);
+    console.log(`  ${count} views visited, the screen captured after each: ${shots.join('; ')}`);
     await settle();
     const tour = report('program after visiting every view', measure(app.pid));
     return { start, handOver, tour };

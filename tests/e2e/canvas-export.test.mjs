@@ -131,7 +131,7 @@ describe('free canvas export in the desktop program', { timeout: 180000 }, () =>
     const offset = { x: moved.x - fixed.x, y: moved.y - fixed.y };
     assert.ok(Math.abs(offset.x - 150) < 1 && Math.abs(offset.y - 120) < 1, `the moved text at ${JSON.stringify(offset)}`);
     if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'canvas.png'), app.captureWindow('canvas', 'Pelkin'));
 
     await app.driver.findElement(By.css('.canvas-icon-btn--export')).click();
     const name = await waitFor('the exported file', () => fs.readdirSync(folder).find((f) => EXPORTED.test(f)), { timeoutMs: 30000 });

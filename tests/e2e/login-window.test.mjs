@@ -41,13 +41,13 @@ describe('login window', { timeout: 120000 }, () => {
       'return [...document.querySelectorAll(".login-tab, .login-submit, .login-quick")].map((e) => e.textContent)',
     );
     assert.deepEqual(texts, ['登录', '注册', '登 录', '免登录直接体验 →']);
-    const png = Buffer.from(await app.driver.takeScreenshot(), 'base64');
+    const png = app.captureWindow('login-window', 'Pelkin Login');
     assert.deepEqual(pngSize(png), [420, 600]);
     fs.mkdirSync(ARTIFACTS, { recursive: true });
     fs.writeFileSync(path.join(ARTIFACTS, 'login-window.png'), png);
   });
 
-  // Without a GPU every frame of an animation is composited in software: the drifting discs
+  // Without a GPU every frame of an animation is painted on the CPU: the drifting discs
   // behind the card kept a core busy for as long as the window was open.
   it('asks for reduced motion where there is no GPU, so nothing keeps animating', { skip: hasRenderNode() }, async () => {
     assert.equal(await app.driver.executeScript('return matchMedia("(prefers-reduced-motion: reduce)").matches'), true);

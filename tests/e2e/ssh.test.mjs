@@ -108,7 +108,7 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     });
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '1/1 在线');
     if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-online.png'), app.captureWindow('ssh-online', 'Pelkin'));
   });
 
   it('answers the host list and the system information as records in field order', async () => {
@@ -141,7 +141,7 @@ describe('SSH view in the desktop program', { timeout: 180000 }, () => {
     assert.deepEqual(card.buttons, ['连接', '编辑', '删除']);
     assert.equal(await app.driver.executeScript(`return document.querySelector('.ssh-toolbar__count').textContent`), '0/1 在线');
     if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'ssh-offline.png'), app.captureWindow('ssh-offline', 'Pelkin'));
 
     assert.deepEqual(await app.invokeText('ssh_all_status'), {
       ok: true,

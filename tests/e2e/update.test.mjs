@@ -168,7 +168,7 @@ describe('update check and install with the real program', () => {
     `);
     assert.deepEqual(placed, { top: 38 + 12, right: 20, opacity: '1' }, 'below the title bar, at the right');
     fs.mkdirSync(ARTIFACTS, { recursive: true });
-    fs.writeFileSync(path.join(ARTIFACTS, 'update-banner.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+    fs.writeFileSync(path.join(ARTIFACTS, 'update-banner.png'), app.captureWindow('update-banner', 'Pelkin'));
   });
 
   it('installs nothing from a package whose signature does not match, and keeps answering', async () => {

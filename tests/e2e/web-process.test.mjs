@@ -103,7 +103,7 @@ describe('web process death and hidden windows', () => {
     }
   });
 
-  it('keeps main\'s page through hide/show/screenshot rounds; hidden, its timers run and it answers', async () => {
+  it('keeps main\'s page through hide/show rounds; hidden, its timers run and it answers; shown, it is drawn', async () => {
     const app = await launchPelkin();
     try {
       await app.handOver(USER);
@@ -115,8 +115,7 @@ describe('web process death and hidden windows', () => {
         assert.ok(await app.driver.executeScript('return window.__ticks') > ticks, `timers run while hidden (round ${round})`);
         assert.equal((await app.invoke('app_info')).ok, true);
         assert.deepEqual(await app.invoke('show_window'), { ok: true, value: null });
-        const png = Buffer.from(await app.driver.takeScreenshot(), 'base64');
-        assert.ok(png.length > 1000, 'a screenshot of the shown page');
+        await waitFor(`the shown page drawn (round ${round})`, () => navRailDrawn(app), { timeoutMs: 10000, intervalMs: 200 });
         assert.ok(await app.driver.executeScript('return window.__mark !== undefined'), 'the same page, not reloaded');
       }
       assert.doesNotMatch(app.stderr(), /web process of window/);

@@ -102,12 +102,12 @@ describe('page downloads and the Work and image views in the desktop program', {
     assert.doesNotMatch(shown.text, /JSON|Unexpected token/);
     assert.equal(shown.conn, '已断开');
     assert.equal(shown.task, '整理一份周报');
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'work.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'work.png'), app.captureWindow('work', 'Pelkin'));
 
     await script(`document.querySelector('.pelkin-nav__item[aria-label="图片生成"]').click()`);
     const model = await waitFor('the fallback models', () => script(`return document.querySelector('.imggen-model__name')?.textContent`), { timeoutMs: 40000 });
     assert.equal(model, 'Pelkin Flux');
     if (SHOTS) await new Promise((r) => setTimeout(r, 1000));  // let the view paint before the shot
-    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'image.png'), await app.driver.takeScreenshot(), 'base64');
+    if (SHOTS) fs.writeFileSync(path.join(SHOTS, 'image.png'), app.captureWindow('image', 'Pelkin'));
   });
 });

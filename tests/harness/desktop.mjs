@@ -203,11 +203,19 @@ export class Desktop {
     return windows;
   }
 
-  // A PNG of the whole X screen as shown, independent of WebDriver's own page snapshots.
-  captureScreen(name) {
+  // A PNG of the whole X screen as shown, independent of WebDriver's own page snapshots, which
+  // wait for a next paint that a page painted without compositing may never make.
+  captureScreen(name, rectangle = []) {
     const file = path.join(this.work, `${name}.png`);
-    execFileSync('/usr/bin/python3', [path.join(here, 'x_capture.py'), 'save', file], { env: { ...process.env, DISPLAY: this.display } });
+    execFileSync('/usr/bin/python3', [path.join(here, 'x_capture.py'), 'save', file, ...rectangle.map(String)],
+      { env: { ...process.env, DISPLAY: this.display } });
     return file;
+  }
+
+  // The pixels of the program's window titled `title`, as shown on the screen: a PNG's bytes.
+  captureWindow(name, title) {
+    const { x, y, width, height } = this.geometry(this.xWindows().find((w) => w.title === title).id);
+    return fs.readFileSync(this.captureScreen(name, [x, y, width, height]));
   }
 
   xprop(id, property) {

@@ -125,7 +125,6 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
     webkit_user_script_unref(script);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "pelkin", nullptr);
-  add_drawing_style(ucm, allow);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                             "user-content-manager", ucm, "is-controlled-by-automation",
@@ -133,6 +132,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
   g_object_unref(ucm);  // the view holds it
   keep_on_own_pages(view);
   apply_view_settings(view);
+  apply_drawing(view, ucm, allow);
   watch_web_process(view, label);
 
   auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});

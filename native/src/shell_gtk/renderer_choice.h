@@ -5,20 +5,21 @@
 
 namespace pelkin {
 
-// Without a GPU render node WebKit paints and composites through software GL,
-// whose GL buffers cost more than half the page's memory; there the pages are
-// painted on the CPU into shared-memory buffers and composited by a single
-// software GL thread instead. A variable the user set himself is kept.
+// Without a GPU render node WebKit composites the page's layers through software
+// GL (llvmpipe), whose textures, buffers and compiled shaders held about 75 MiB
+// of the main page's process; there pages are painted on the CPU without
+// compositing instead. Setting LIBGL_ALWAYS_SOFTWARE counts as no GPU.
 void choose_renderer();
 
 // With software drawing, asks the pages for reduced motion (WebKit reads GTK's
-// animation setting for it): every frame of a running animation is composited
-// by software GL, so one spinner kept a core busy and tripled the time of a page
-// call. Call it after GTK is initialised, before any view is made.
+// animation setting for it): every frame of a running animation is painted on
+// the CPU. Call it after GTK is initialised, before any view is made.
 void settle_motion();
 
-// With software drawing, the pages matching `allow` (null: every page) get a
-// style sheet without live backdrop blur; the glass panels keep their colour.
-void add_drawing_style(WebKitUserContentManager* ucm, const char* const* allow);
+// With software drawing, `view` paints without compositing, and the pages
+// matching `allow` (null: every page) get a style sheet without live backdrop
+// blur, which would be repainted on the page's thread with every change behind
+// it; the glass panels keep their colour. Call it before the view loads a page.
+void apply_drawing(WebKitWebView* view, WebKitUserContentManager* ucm, const char* const* allow);
 
 }  // namespace pelkin
