@@ -1,9 +1,11 @@
 // Desktop benchmark: prints start-up, memory and bridge figures from one run.
 // Run inside a session bus: dbus-run-session -- node tests/bench/desktop.mjs
-import { execFileSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchPelkin, makeHome, pelkinBinary, repoRoot, waitFor } from '../harness/desktop.mjs';
+import readline from 'node:readline';
+import { launchPelkin, makeHome, pelkinBinary, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
+import { endProcess } from '../harness/processes.mjs';
 import { startXvfb } from '../harness/xvfb.mjs';
 import { timeToFirstMap } from './first-map.mjs';
 
@@ -35,13 +37,14 @@ function pssKiB(pids) {
 
 const ms = (x, digits = 2) => `${x.toFixed(digits)} ms`;
 
-// Sequential round trips through `call`, timed per batch: the page's clock is coarse
+// Sequential round trips through `call`, timed per batch after 1000 untimed ones (by then the
+// JIT has compiled each page's road and both processes are awake): the page's clock is coarse
 // (`step`), so a batch's time over its calls gives per-call figures at a resolution of
 // step / batch, fine enough for the spread. Run as is by the bare-handler baseline too.
 const MEASURE_ROUND_TRIPS = `async (call) => {
-  const batches = 80, batch = 25, perCall = [];
+  const batches = 40, batch = 25, perCall = [];
   let step = Infinity;
-  for (let i = 0, last = performance.now(); i < 200; i++) {
+  for (let i = 0, last = performance.now(); i < 1000; i++) {
     const now = performance.now();
     if (now > last) step = Math.min(step, now - last);
     last = now;
@@ -68,6 +71,27 @@ const VIEW_PAINT = `
   };
   const frame = () => requestAnimationFrame(() => (shown() ? requestAnimationFrame(() => done(performance.now() - start)) : frame()));
   frame();`;
+
+// The bare handler's page stays up between its rounds, as the program's page does, so that
+// neither side's figures hold a process start, a cold page or another process's exit.
+async function startBareBridge(display) {
+  const child = spawn(process.env.PELKIN_BARE_BENCH ?? path.join(repoRoot, 'build/bench_bare_bridge'),
+    [MEASURE_ROUND_TRIPS], { env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1' }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const next = async (what) => {
+    const { value, done } = await withTimeout(lines.next(), 120000, what);
+    if (done) throw new Error(`the bare handler ended before ${what}`);
+    return value;
+  };
+  await next('its page loaded');
+  return {
+    round: async () => {
+      child.stdin.write('\n');
+      return JSON.parse(await next('a round of round trips'));
+    },
+    stop: () => endProcess(child.pid),
+  };
+}
 
 // Per-call figures over the batches of several rounds.
 function roundTrips(rounds) {
@@ -110,18 +134,26 @@ try {
   // animates its background, and its frames share the page's thread with the answers.
   await app.useWindow('main');
   // Short rounds alternate between the two, so changes in the machine's load fall on both alike.
+  // Each page defines its measuring function and its call once, so neither is compiled anew for
+  // a round.
+  await app.driver.executeScript(`window.__pelkinBench = { measure: (${MEASURE_ROUND_TRIPS}),
+    call: () => window.__PELKIN_SHELL__.invoke('app_info', {}) };`);
   const rounds = { bridge: [], bare: [] };
-  for (let round = 0; round < 8; round++) {
-    rounds.bridge.push(await app.driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      (${MEASURE_ROUND_TRIPS})(() => window.__PELKIN_SHELL__.invoke('app_info', {})).then(done, (e) => done(String(e)));`));
-    rounds.bare.push(JSON.parse(execFileSync(process.env.PELKIN_BARE_BENCH ?? path.join(repoRoot, 'build/bench_bare_bridge'),
-      [MEASURE_ROUND_TRIPS], { env: { ...process.env, DISPLAY: xvfb.display, NO_AT_BRIDGE: '1' }, timeout: 120000 }).toString()));
+  const bareBridge = await startBareBridge(xvfb.display);
+  try {
+    for (let round = 0; round < 24; round++) {
+      rounds.bridge.push(await app.driver.executeAsyncScript(`
+        const done = arguments[arguments.length - 1];
+        window.__pelkinBench.measure(window.__pelkinBench.call).then(done, (e) => done(String(e)));`));
+      rounds.bare.push(await bareBridge.round());
+    }
+  } finally {
+    await bareBridge.stop();
   }
   const bridge = roundTrips(rounds.bridge);
   const bare = roundTrips(rounds.bare);
   const figures = (f) => `mean ${ms(f.mean, 3)}, p50 ${ms(f.p50, 3)}, p99 ${ms(f.p99, 3)}`;
-  console.log(`bridge round trip of app_info (${bridge.calls} calls in 8 rounds, batches of ${bridge.batch}; page clock step ${ms(bridge.step, 3)}): ${figures(bridge)}`);
+  console.log(`bridge round trip of app_info (${bridge.calls} calls in ${rounds.bridge.length} rounds, batches of ${bridge.batch}; page clock step ${ms(bridge.step, 3)}): ${figures(bridge)}`);
   console.log(`bare WebKit reply-handler round trip, same machine and display: ${figures(bare)}`);
   console.log(`bridge / bare: mean ${(bridge.mean / bare.mean).toFixed(2)}, p99 ${(bridge.p99 / bare.p99).toFixed(2)} (target: mean at most 1.2)`);
 

@@ -19,6 +19,9 @@ const char* kScript = R"JS((() => {
     }
   }
   const maxDepth = 512;
+  // `path` holds the keys down to `value`, for a refusal's text, and `inside` the
+  // objects around it, for the cycle check. Nothing else is made per value but the
+  // text, so that a call costs the page little besides its own arguments.
   const encode = (value, path, inside) => {
     switch (typeof value) {
       case 'string':
@@ -36,33 +39,42 @@ const char* kScript = R"JS((() => {
     }
     if (value === null) return 'null';
     if (path.length > maxDepth) throw new Refusal(['args'], 'nest deeper than ' + maxDepth + ' levels');
-    if (inside.has(value)) throw new Refusal(path, 'refers back to itself');
+    if (inside.includes(value)) throw new Refusal(path, 'refers back to itself');
     const isArray = Array.isArray(value);
     const proto = Object.getPrototypeOf(value);
     if (!isArray && proto !== Object.prototype && proto !== null)
       throw new Refusal(path, 'is a ' + Object.prototype.toString.call(value).slice(8, -1) + ' object');
-    inside.add(value);
-    try {
-      const parts = [];
-      if (isArray) {
-        for (let i = 0; i < value.length; i++) {
-          path.push(String(i));
-          parts.push(value[i] === undefined ? 'null' : encode(value[i], path, inside));
-          path.pop();
-        }
-        return '[' + parts.join(',') + ']';
+    // A refusal abandons the whole call, so `path` and `inside` need no restoring then.
+    inside.push(value);
+    let text;
+    if (isArray) {
+      text = '[';
+      for (let i = 0; i < value.length; i++) {
+        path.push(i);
+        text += (i ? ',' : '') + (value[i] === undefined ? 'null' : encode(value[i], path, inside));
+        path.pop();
       }
+      text += ']';
+    } else {
+      text = '{';
       for (const name of Object.keys(value)) {
         if (!name.isWellFormed()) throw new Refusal(path, 'has a key with a lone surrogate');
         if (value[name] === undefined) continue;
         path.push(name);
-        parts.push(JSON.stringify(name) + ':' + encode(value[name], path, inside));
+        text += (text.length > 1 ? ',' : '') + JSON.stringify(name) + ':' + encode(value[name], path, inside);
         path.pop();
       }
-      return '{' + parts.join(',') + '}';
-    } finally {
-      inside.delete(value);
+      text += '}';
     }
+    inside.pop();
+    return text;
+  };
+  // The answer is the JSON text the native side wrote, parsed here once, so
+  // every object keeps its key order.
+  const answerOf = (text) => {
+    const answer = JSON.parse(text);
+    if (answer.ok) return answer.value;
+    throw answer.error;
   };
   const channel = window.webkit.messageHandlers.pelkin;
   const handlers = new Map();
@@ -74,19 +86,13 @@ const char* kScript = R"JS((() => {
     invoke(cmd, args) {
       let message;
       try {
-        const inside = new Set();
+        const inside = [];
         message = head + encode(String(cmd), ['cmd'], inside) + ',"args":' +
           encode(args === undefined ? {} : args, ['args'], inside) + '}';
       } catch (e) {
         return Promise.reject(e instanceof Refusal ? e.message : 'invalid invoke arguments: ' + String(e));
       }
-      // The answer is the JSON text the native side wrote, parsed here once, so
-      // every object keeps its key order.
-      return channel.postMessage(message).then((text) => {
-        const answer = JSON.parse(text);
-        if (answer.ok) return answer.value;
-        throw answer.error;
-      });
+      return channel.postMessage(message).then(answerOf);
     },
     registerHandler(handler) {
       const id = nextHandler++;
