@@ -1,5 +1,6 @@
 // Figures for the engine commands: dispatcher latency of dh_list_models with
-// the connections it opens, and quick commands while 100 pipeline pollers run.
+// the connections it opens, and quick commands while 100 pipeline pollers run,
+// beside the stand-in's health route asked by a bare client.
 // Prints figures only; it never fails on time.
 #include <dirent.h>
 
@@ -24,11 +25,18 @@ Figures figures(std::vector<double> us) {
   return {std::accumulate(us.begin(), us.end(), 0.0) / double(us.size()), at(0.5), at(0.99)};
 }
 
-double time_call(TestApp& t, const std::string& name) {
+template <class F>
+double time_once(F once) {
   auto start = std::chrono::steady_clock::now();
-  auto r = call(t, name);
-  if (!r) std::fprintf(stderr, "%s failed: %s\n", name.c_str(), r.error().c_str());
+  once();
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double time_call(TestApp& t, const std::string& name) {
+  return time_once([&] {
+    auto r = call(t, name);
+    if (!r) std::fprintf(stderr, "%s failed: %s\n", name.c_str(), r.error().c_str());
+  });
 }
 
 std::vector<double> time_calls(TestApp& t, const std::string& name, int n) {
@@ -37,12 +45,13 @@ std::vector<double> time_calls(TestApp& t, const std::string& name, int n) {
   return us;
 }
 
-// Calls one after another for `window`: the pollers ask once a second, so a
+// `once` again and again for `window`: the pollers ask once a second, so a
 // window of whole seconds samples their bursts as often as the quiet between.
-std::vector<double> time_calls_for(TestApp& t, const std::string& name, std::chrono::seconds window) {
+template <class F>
+std::vector<double> time_for(std::chrono::seconds window, F once) {
   std::vector<double> us;
   for (auto end = std::chrono::steady_clock::now() + window; std::chrono::steady_clock::now() < end;)
-    us.push_back(time_call(t, name));
+    us.push_back(time_once(once));
   return us;
 }
 
@@ -66,29 +75,37 @@ constexpr int kPollers = 100;
 struct Condition {
   explicit Condition(const char* label) : label(label) {}
   const char* label;
-  std::vector<double> app_info, health;
+  std::vector<double> app_info, health, bare_health;
   std::size_t workers = 0;
   int sockets = 0;
 
-  void sample(TestApp& t) {
+  void sample(TestApp& t, const HttpClient& bare, const std::string& health_url) {
     const bool first = health.empty();
     for (auto [name, into] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
-      auto us = time_calls_for(t, name, kWindow);
+      auto us = time_for(kWindow, [&] { (void)time_call(t, name); });
       into->insert(into->end(), us.begin(), us.end());
     }
+    // The stand-in's health route through a client of the program's kind of its own, with no
+    // dispatcher or task in between: what the stand-in and the machine alone cost.
+    auto us = time_for(kWindow, [&] {
+      auto reply = bare.send("GET", health_url, std::nullopt);
+      if (reply.error || reply.status != 200) std::fprintf(stderr, "bare GET %s failed\n", health_url.c_str());
+    });
+    bare_health.insert(bare_health.end(), us.begin(), us.end());
     if (!first) return;
     workers = t.runtime.worker_count();
     sockets = open_sockets();
   }
 
-  // The p99 of dh_health_check.
-  double print() const {
-    for (auto [name, us] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
+  // The p99s of dh_health_check and of the bare client's health request.
+  std::pair<double, double> print() const {
+    for (auto [name, us] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health},
+                            std::pair{"bare GET /health", &bare_health}}) {
       auto f = figures(*us);
       std::printf("  %-14s %-16s p50 %8.1f us   p99 %8.1f us\n", label, name, f.p50_us, f.p99_us);
     }
     std::printf("  %-14s workers %zu   open sockets %d\n", label, workers, sockets);
-    return figures(health).p99_us;
+    return {figures(health).p99_us, figures(bare_health).p99_us};
   }
 };
 
@@ -129,23 +146,27 @@ int main() {
       "each command for %lld s a round\n",
       kPollers, kRounds, static_cast<long long>(kWindow.count()));
   Condition alone{"no pollers"}, beside{"100 pollers"};
+  const HttpClient bare{HttpClient::Settings{std::chrono::seconds(10), std::chrono::seconds(3600)}};
+  const std::string health_url = "http://127.0.0.1:" + std::to_string(held.port) + "/health";
   int polls = 0;
   for (int round = 0; round < kRounds; ++round) {
-    alone.sample(t);
+    alone.sample(t, bare, health_url);
     start_pollers(t, held.control);
     std::this_thread::sleep_for(2s);  // their workers and connections have grown
     int requests_before = held.control.stats()["requests"].get<int>();
-    std::size_t health_before = beside.health.size();
-    beside.sample(t);
+    std::size_t health_before = beside.health.size() + beside.bare_health.size();
+    beside.sample(t, bare, health_url);
     polls += held.control.stats()["requests"].get<int>() - requests_before -
-             static_cast<int>(beside.health.size() - health_before);
+             static_cast<int>(beside.health.size() + beside.bare_health.size() - health_before);
     end_pollers(held.control);
   }
-  double none_p99 = alone.print();
-  double pollers_p99 = beside.print();
+  auto [none_p99, bare_none_p99] = alone.print();
+  auto [pollers_p99, bare_pollers_p99] = beside.print();
   std::printf("  status polls while measuring: %.0f a second; connections in total: %d\n",
-              polls / double(2 * kWindow.count() * kRounds), held.control.stats()["connections"].get<int>());
+              polls / double(3 * kWindow.count() * kRounds), held.control.stats()["connections"].get<int>());
   std::printf("dh_health_check p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", pollers_p99, none_p99,
               pollers_p99 / none_p99);
+  std::printf("bare client's GET /health p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", bare_pollers_p99,
+              bare_none_p99, bare_pollers_p99 / bare_none_p99);
   return 0;
 }
