@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   g_signal_connect(ucm, "script-message-with-reply-received::done", G_CALLBACK(on_done), nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(ucm);
-  pelkin::apply_drawing(WEBKIT_WEB_VIEW(view), ucm, nullptr);
+  pelkin::apply_drawing(WEBKIT_WEB_VIEW(view), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), "http://bench.invalid/");

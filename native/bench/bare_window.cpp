@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
-  pelkin::apply_drawing(WEBKIT_WEB_VIEW(view), ucm, nullptr);
+  pelkin::apply_drawing(WEBKIT_WEB_VIEW(view), nullptr);
   g_object_unref(ucm);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);

@@ -214,7 +214,9 @@ export class Desktop {
 
   // The pixels of the program's window titled `title`, as shown on the screen: a PNG's bytes.
   captureWindow(name, title) {
-    const { x, y, width, height } = this.geometry(this.xWindows().find((w) => w.title === title).id);
+    const window = this.xWindows().find((w) => w.title === title);
+    if (!window) throw new Error(`no window titled ${JSON.stringify(title)} to capture`);
+    const { x, y, width, height } = this.geometry(window.id);
     return fs.readFileSync(this.captureScreen(name, [x, y, width, height]));
   }
 

@@ -132,7 +132,7 @@ WebKitWebView* GtkShell::create_view(const std::string& label) {
   g_object_unref(ucm);  // the view holds it
   keep_on_own_pages(view);
   apply_view_settings(view);
-  apply_drawing(view, ucm, allow);
+  apply_drawing(view, allow);
   watch_web_process(view, label);
 
   auto& binding = *bindings_.emplace_back(new ViewBinding{this, label, view});

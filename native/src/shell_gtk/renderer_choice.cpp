@@ -29,14 +29,14 @@ void settle_motion() {
   if (software_drawing) g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
 }
 
-void apply_drawing(WebKitWebView* view, WebKitUserContentManager* ucm, const char* const* allow) {
+void apply_drawing(WebKitWebView* view, const char* const* allow) {
   if (!software_drawing) return;
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
       "*, *::before, *::after { -webkit-backdrop-filter: none !important; backdrop-filter: none !important; }",
       WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
-  webkit_user_content_manager_add_style_sheet(ucm, sheet);
+  webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
   webkit_user_style_sheet_unref(sheet);
 }
 

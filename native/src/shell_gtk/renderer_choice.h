@@ -20,6 +20,6 @@ void settle_motion();
 // matching `allow` (null: every page) get a style sheet without live backdrop
 // blur, which would be repainted on the page's thread with every change behind
 // it; the glass panels keep their colour. Call it before the view loads a page.
-void apply_drawing(WebKitWebView* view, WebKitUserContentManager* ucm, const char* const* allow);
+void apply_drawing(WebKitWebView* view, const char* const* allow);
 
 }  // namespace pelkin
