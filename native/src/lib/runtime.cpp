@@ -20,18 +20,19 @@ Runtime::~Runtime() {
   timer_thread_.join();
 }
 
-Runtime::TimerId Runtime::after(std::chrono::milliseconds delay, Task task) {
+Runtime::TimerId Runtime::after(std::chrono::milliseconds delay, WorkerPool& pool, Task task) {
   std::lock_guard lock(mutex_);
   TimerId id = next_timer_++;
-  timers_.emplace(clock_.now() + delay, std::make_pair(id, std::move(task)));
-  timers_changed_.notify_all();
+  auto placed = timers_.emplace(clock_.now() + delay, Timer{id, &pool, std::move(task)});
+  // The timer thread already waits for an earlier one; waking it costs a thread switch for nothing.
+  if (placed == timers_.begin()) timers_changed_.notify_all();
   return id;
 }
 
 bool Runtime::cancel(TimerId id) {
   std::lock_guard lock(mutex_);
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->second.first == id) {
+    if (it->second.id == id) {
       timers_.erase(it);
       return true;
     }
@@ -54,10 +55,10 @@ void Runtime::timer_loop() {
     auto now = clock_.now();
     auto first = timers_.begin();
     if (first->first <= now) {
-      Task task = std::move(first->second.second);
+      Timer due = std::move(first->second);
       timers_.erase(first);
       lock.unlock();
-      spawn(std::move(task));
+      due.pool->spawn(std::move(due.task));
       lock.lock();
       continue;
     }

@@ -27,8 +27,10 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   void spawn(Task task) { shared_.spawn(std::move(task)); }
-  // Runs `task` on a worker once `delay` has passed on the clock.
-  TimerId after(std::chrono::milliseconds delay, Task task);
+  // Runs `task` on a shared worker once `delay` has passed on the clock.
+  TimerId after(std::chrono::milliseconds delay, Task task) { return after(delay, shared_, std::move(task)); }
+  // The same on `pool`'s workers, so a task bound for a subsystem's pool is handed over once.
+  TimerId after(std::chrono::milliseconds delay, WorkerPool& pool, Task task);
   // True when the timer was still pending and will not run.
   bool cancel(TimerId id);
   // A test clock moved on: re-check the due timers.
@@ -43,7 +45,12 @@ class Runtime {
   const Clock& clock_;
   mutable std::mutex mutex_;  // guards the timers and stopping_
   std::condition_variable timers_changed_;
-  std::multimap<Clock::time_point, std::pair<TimerId, Task>> timers_;
+  struct Timer {
+    TimerId id;
+    WorkerPool* pool;
+    Task task;
+  };
+  std::multimap<Clock::time_point, Timer> timers_;
   TimerId next_timer_ = 1;
   bool stopping_ = false;
   std::thread timer_thread_;

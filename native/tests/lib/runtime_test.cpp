@@ -79,6 +79,25 @@ TEST(Runtime, TimersFollowTheClockAndCanBeCancelled) {
   EXPECT_FALSE(runtime.cancel(id));
 }
 
+TEST(Runtime, TimersOnAPoolRunOnItsWorkersInTheirOrder) {
+  testing::ManualClock clock;
+  Runtime runtime(clock);
+  WorkerPool pool(4);
+  std::promise<void> first, second;
+  runtime.after(1000ms, pool, [&] { first.set_value(); });
+  runtime.after(2000ms, pool, [&] { second.set_value(); });  // later than the one waited for
+  auto first_fired = first.get_future(), second_fired = second.get_future();
+  clock.advance(1000ms);
+  runtime.clock_moved();
+  EXPECT_EQ(first_fired.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(second_fired.wait_for(100ms), std::future_status::timeout);
+  clock.advance(1000ms);
+  runtime.clock_moved();
+  EXPECT_EQ(second_fired.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(pool.worker_count(), 1u);
+  EXPECT_EQ(runtime.worker_count(), 0u) << "no shared worker ran them";
+}
+
 TEST(Runtime, FailingTaskIsReportedAndItsCallAnswered) {
   testing::TestApp t;
   std::promise<Outcome> answer;

@@ -1,8 +1,10 @@
 // Figures for the engine commands: dispatcher latency of dh_list_models with
-// the connections it opens, and quick commands while 100 pipeline pollers run,
-// beside the stand-in's health route asked by a bare client.
+// the connections it opens, the program's CPU time per status poll, and quick
+// commands while 100 pipeline pollers run, beside the stand-in's health route
+// asked by a bare client.
 // Prints figures only; it never fails on time.
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +111,13 @@ struct Condition {
   }
 };
 
+double cpu_us() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  return us(use.ru_utime) + us(use.ru_stime);
+}
+
 void start_pollers(TestApp& t, StandInControl& engine) {
   engine.script("/pipeline/status", Json::parse(R"([{"json":{"status":"running","global_progress":1}}])"));
   const Json request = {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}};
@@ -139,7 +148,19 @@ int main() {
   std::printf("  mean %.1f us   p99 %.1f us   connections opened per 1000 requests: %.1f\n", list.mean_us, list.p99_us,
               1000.0 * opened / n);
 
-  // 2. Quick commands with no pollers and with 100 pipeline pollers running,
+  // 2. What a status poll costs the program, with nothing else asking.
+  start_pollers(t, held.control);
+  std::this_thread::sleep_for(2s);
+  const int requests_before = held.control.stats()["requests"].get<int>();
+  const double cpu_before = cpu_us();
+  std::this_thread::sleep_for(5s);
+  const double cpu_spent = cpu_us() - cpu_before;
+  const int polled = held.control.stats()["requests"].get<int>() - requests_before - 1;  // less the stats request
+  end_pollers(held.control);
+  std::printf("%d pipeline pollers for 5 s: the program's CPU time per status poll %.1f us (%d polls)\n", kPollers,
+              cpu_spent / polled, polled);
+
+  // 3. Quick commands with no pollers and with 100 pipeline pollers running,
   // in alternating rounds so both conditions see the same machine.
   std::printf(
       "quick commands, %d pipeline pollers (1 status request per second each), %d alternating rounds, "
