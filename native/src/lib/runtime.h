@@ -29,7 +29,8 @@ class Runtime {
   void spawn(Task task) { shared_.spawn(std::move(task)); }
   // Runs `task` on a shared worker once `delay` has passed on the clock.
   TimerId after(std::chrono::milliseconds delay, Task task) { return after(delay, shared_, std::move(task)); }
-  // The same on `pool`'s workers, so a task bound for a subsystem's pool is handed over once.
+  // The same on `pool`'s workers, so a task bound for a subsystem's pool is handed over once;
+  // `pool` must outlive the timer.
   TimerId after(std::chrono::milliseconds delay, WorkerPool& pool, Task task);
   // True when the timer was still pending and will not run.
   bool cancel(TimerId id);

@@ -34,11 +34,13 @@ double time_once(F once) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+void checked_call(TestApp& t, const std::string& name) {
+  auto r = call(t, name);
+  if (!r) std::fprintf(stderr, "%s failed: %s\n", name.c_str(), r.error().c_str());
+}
+
 double time_call(TestApp& t, const std::string& name) {
-  return time_once([&] {
-    auto r = call(t, name);
-    if (!r) std::fprintf(stderr, "%s failed: %s\n", name.c_str(), r.error().c_str());
-  });
+  return time_once([&] { checked_call(t, name); });
 }
 
 std::vector<double> time_calls(TestApp& t, const std::string& name, int n) {
@@ -84,7 +86,7 @@ struct Condition {
   void sample(TestApp& t, const HttpClient& bare, const std::string& health_url) {
     const bool first = health.empty();
     for (auto [name, into] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
-      auto us = time_for(kWindow, [&] { (void)time_call(t, name); });
+      auto us = time_for(kWindow, [&] { checked_call(t, name); });
       into->insert(into->end(), us.begin(), us.end());
     }
     // The stand-in's health route through a client of the program's kind of its own, with no
@@ -155,7 +157,7 @@ int main() {
   const double cpu_before = cpu_us();
   std::this_thread::sleep_for(5s);
   const double cpu_spent = cpu_us() - cpu_before;
-  const int polled = held.control.stats()["requests"].get<int>() - requests_before - 1;  // less the stats request
+  const int polled = held.control.stats()["requests"].get<int>() - requests_before;  // control routes are not counted
   end_pollers(held.control);
   std::printf("%d pipeline pollers for 5 s: the program's CPU time per status poll %.1f us (%d polls)\n", kPollers,
               cpu_spent / polled, polled);
