@@ -133,29 +133,43 @@ try {
   // Timed on main's page, idle before the sign-in, like the bare handler's page: the login page
   // animates its background, and its frames share the page's thread with the answers.
   await app.useWindow('main');
-  // Short rounds alternate between the two, so changes in the machine's load fall on both alike.
-  // Each page defines its measuring function and its call once, so neither is compiled anew for
-  // a round.
-  await app.driver.executeScript(`window.__pelkinBench = { measure: (${MEASURE_ROUND_TRIPS}),
-    call: () => window.__PELKIN_SHELL__.invoke('app_info', {}) };`);
-  const rounds = { bridge: [], bare: [] };
+  // Short rounds alternate between the three, so changes in the machine's load fall on all alike.
+  // Each page defines its measuring function and its calls once, so none is compiled anew for
+  // a round. The third is app_info's own call text, taken from one invoke, posted straight to the
+  // program's handler: the native road whole, without the page's encoding and parse.
+  await app.driver.executeScript(`const channel = window.webkit.messageHandlers.pelkin;
+    let text;
+    channel.postMessage = (message) => { text = message; return Object.getPrototypeOf(channel).postMessage.call(channel, message); };
+    window.__PELKIN_SHELL__.invoke('app_info', {});
+    delete channel.postMessage;
+    window.__pelkinBench = { measure: (${MEASURE_ROUND_TRIPS}),
+      call: () => window.__PELKIN_SHELL__.invoke('app_info', {}),
+      raw: () => channel.postMessage(text) };`);
+  const rawAnswer = await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    window.__pelkinBench.raw().then(done, (e) => done(String(e)));`);
+  if (JSON.parse(rawAnswer).ok !== true) throw new Error(`the raw call was refused: ${rawAnswer}`);
+  const rounds = { bridge: [], raw: [], bare: [] };
   const bareBridge = await startBareBridge(xvfb.display);
   try {
     for (let round = 0; round < 24; round++) {
-      rounds.bridge.push(await app.driver.executeAsyncScript(`
-        const done = arguments[arguments.length - 1];
-        window.__pelkinBench.measure(window.__pelkinBench.call).then(done, (e) => done(String(e)));`));
+      for (const [call, into] of [['call', rounds.bridge], ['raw', rounds.raw]])
+        into.push(await app.driver.executeAsyncScript(`
+          const done = arguments[arguments.length - 1];
+          window.__pelkinBench.measure(window.__pelkinBench.${call}).then(done, (e) => done(String(e)));`));
       rounds.bare.push(await bareBridge.round());
     }
   } finally {
     await bareBridge.stop();
   }
   const bridge = roundTrips(rounds.bridge);
+  const raw = roundTrips(rounds.raw);
   const bare = roundTrips(rounds.bare);
   const figures = (f) => `mean ${ms(f.mean, 3)}, p50 ${ms(f.p50, 3)}, p99 ${ms(f.p99, 3)}`;
   console.log(`bridge round trip of app_info (${bridge.calls} calls in ${rounds.bridge.length} rounds, batches of ${bridge.batch}; page clock step ${ms(bridge.step, 3)}): ${figures(bridge)}`);
+  console.log(`its call text posted straight to the program's handler, no encoding or parse in the page: ${figures(raw)}`);
   console.log(`bare WebKit reply-handler round trip, same machine and display: ${figures(bare)}`);
   console.log(`bridge / bare: mean ${(bridge.mean / bare.mean).toFixed(2)}, p99 ${(bridge.p99 / bare.p99).toFixed(2)} (target: mean at most 1.2)`);
+  console.log(`posted text / bare: mean ${(raw.mean / bare.mean).toFixed(2)}, p99 ${(raw.p99 / bare.p99).toFixed(2)}`);
 
   // From a click on each rail item to the frame that shows its view: the view's chunk loaded and
   // rendered on its first opening, then again on a later one, with the chunk at hand.

@@ -1,7 +1,7 @@
 // Figures for the engine commands: dispatcher latency of dh_list_models with
 // the connections it opens, the program's CPU time per status poll, and quick
 // commands while 100 pipeline pollers run, beside the stand-in's health route
-// asked by a bare client.
+// asked by a bare client, and that of a second stand-in that no poller asks.
 // Prints figures only; it never fails on time.
 #include <dirent.h>
 #include <sys/resource.h>
@@ -79,37 +79,43 @@ constexpr int kPollers = 100;
 struct Condition {
   explicit Condition(const char* label) : label(label) {}
   const char* label;
-  std::vector<double> app_info, health, bare_health;
+  std::vector<double> app_info, health, bare_health, unpolled_health;
   std::size_t workers = 0;
   int sockets = 0;
 
-  void sample(TestApp& t, const HttpClient& bare, const std::string& health_url) {
+  void sample(TestApp& t, const HttpClient& bare, const std::string& health_url, const std::string& unpolled_url) {
     const bool first = health.empty();
     for (auto [name, into] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health}}) {
       auto us = time_for(kWindow, [&] { checked_call(t, name); });
       into->insert(into->end(), us.begin(), us.end());
     }
-    // The stand-in's health route through a client of the program's kind of its own, with no
-    // dispatcher or task in between: what the stand-in and the machine alone cost.
-    auto us = time_for(kWindow, [&] {
-      auto reply = bare.send("GET", health_url, std::nullopt);
-      if (reply.error || reply.status != 200) std::fprintf(stderr, "bare GET %s failed\n", health_url.c_str());
-    });
-    bare_health.insert(bare_health.end(), us.begin(), us.end());
+    // The health route through a client of the program's kind of its own, with no dispatcher
+    // or task in between: on the polled stand-in, what the stand-in and the machine alone
+    // cost; on the unpolled one, what the pollers' load costs a server they never ask.
+    for (auto [url, into] : {std::pair{&health_url, &bare_health}, std::pair{&unpolled_url, &unpolled_health}}) {
+      auto us = time_for(kWindow, [&] {
+        auto reply = bare.send("GET", *url, std::nullopt);
+        if (reply.error || reply.status != 200) std::fprintf(stderr, "bare GET %s failed\n", url->c_str());
+      });
+      into->insert(into->end(), us.begin(), us.end());
+    }
     if (!first) return;
     workers = t.runtime.worker_count();
     sockets = open_sockets();
   }
 
-  // The p99s of dh_health_check and of the bare client's health request.
-  std::pair<double, double> print() const {
+  struct P99s {
+    double health, bare, unpolled;
+  };
+  P99s print() const {
     for (auto [name, us] : {std::pair{"app_info", &app_info}, std::pair{"dh_health_check", &health},
-                            std::pair{"bare GET /health", &bare_health}}) {
+                            std::pair{"bare GET /health", &bare_health},
+                            std::pair{"bare, unpolled", &unpolled_health}}) {
       auto f = figures(*us);
       std::printf("  %-14s %-16s p50 %8.1f us   p99 %8.1f us\n", label, name, f.p50_us, f.p99_us);
     }
     std::printf("  %-14s workers %zu   open sockets %d\n", label, workers, sockets);
-    return {figures(health).p99_us, figures(bare_health).p99_us};
+    return {figures(health).p99_us, figures(bare_health).p99_us, figures(unpolled_health).p99_us};
   }
 };
 
@@ -171,25 +177,30 @@ int main() {
   Condition alone{"no pollers"}, beside{"100 pollers"};
   const HttpClient bare{HttpClient::Settings{std::chrono::seconds(10), std::chrono::seconds(3600)}};
   const std::string health_url = "http://127.0.0.1:" + std::to_string(held.port) + "/health";
+  StandInProcess unpolled;
+  const std::string unpolled_url = "http://127.0.0.1:" + std::to_string(unpolled.port()) + "/health";
   int polls = 0;
+  double measured_s = 0;
   for (int round = 0; round < kRounds; ++round) {
-    alone.sample(t, bare, health_url);
+    alone.sample(t, bare, health_url, unpolled_url);
     start_pollers(t, held.control);
     std::this_thread::sleep_for(2s);  // their workers and connections have grown
     int requests_before = held.control.stats()["requests"].get<int>();
+    // Requests to the unpolled stand-in are not in this count.
     std::size_t health_before = beside.health.size() + beside.bare_health.size();
-    beside.sample(t, bare, health_url);
+    measured_s += time_once([&] { beside.sample(t, bare, health_url, unpolled_url); }) / 1e6;
     polls += held.control.stats()["requests"].get<int>() - requests_before -
              static_cast<int>(beside.health.size() + beside.bare_health.size() - health_before);
     end_pollers(held.control);
   }
-  auto [none_p99, bare_none_p99] = alone.print();
-  auto [pollers_p99, bare_pollers_p99] = beside.print();
+  auto none = alone.print();
+  auto pollers = beside.print();
   std::printf("  status polls while measuring: %.0f a second; connections in total: %d\n",
-              polls / double(3 * kWindow.count() * kRounds), held.control.stats()["connections"].get<int>());
-  std::printf("dh_health_check p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", pollers_p99, none_p99,
-              pollers_p99 / none_p99);
-  std::printf("bare client's GET /health p99: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", bare_pollers_p99,
-              bare_none_p99, bare_pollers_p99 / bare_none_p99);
+              polls / measured_s, held.control.stats()["connections"].get<int>());
+  for (auto [what, p99] : {std::pair{"dh_health_check p99", &Condition::P99s::health},
+                           std::pair{"bare client's GET /health p99", &Condition::P99s::bare},
+                           std::pair{"bare client's GET /health on the unpolled stand-in p99", &Condition::P99s::unpolled}})
+    std::printf("%s: 100 pollers %.1f us, none %.1f us, ratio %.2f\n", what, pollers.*p99, none.*p99,
+                pollers.*p99 / none.*p99);
   return 0;
 }
