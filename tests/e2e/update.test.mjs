@@ -79,6 +79,11 @@ function childrenOf(pid) {
   }).map(Number);
 }
 
+// A process's arguments; none while an exec has replaced its memory but not yet laid them out.
+function commandLine(pid) {
+  return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
+}
+
 function oldFolders(apps) {
   return fs.readdirSync(apps).filter((n) => n !== 'Pelkin');
 }
@@ -192,11 +197,13 @@ describe('update check and install with the real program', () => {
     const program = path.join(install, 'pelkin');
     await startInstall(dying);
     assert.equal(await app.exitStatus({ timeoutMs: 60000 }), 1, 'the next program ran, and ended at once');
-    const again = await waitFor('the old program started again', () => runningProgram(program).filter((p) => p !== first)[0],
-      { timeoutMs: 30000 });
+    // The watcher is a fork of the old program, so it is found as that program even before it
+    // starts it again in its own process, and in the middle of that exec it reads no arguments.
+    const again = await waitFor('the old program started again',
+      () => runningProgram(program).find((p) => p !== first && commandLine(p).length > 0), { timeoutMs: 30000 });
     try {
       assert.equal(fs.statSync(program).ino, firstProgram);
-      assert.deepEqual(fs.readFileSync(`/proc/${again}/cmdline`, 'utf8').split('\0').filter(Boolean), [program, '--automation']);
+      assert.deepEqual(commandLine(again), [program, '--automation']);
       await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
       await waitFor('its web view started', () => childrenOf(again).length > 0, { timeoutMs: 30000 });
     } finally {
@@ -236,8 +243,7 @@ describe('update check and install with the real program', () => {
     const survivors = childrenOf(app.pid).filter((c) => oldChildren.includes(c));
     const described = survivors.map((c) => { try { return fs.readFileSync(`/proc/${c}/stat`, 'utf8'); } catch { return `${c} gone`; } });
     assert.deepEqual(described, [], 'every child of the old program ended');
-    const cmdline = fs.readFileSync(`/proc/${app.pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
-    assert.deepEqual(cmdline, [path.join(install, 'pelkin'), '--automation']);
+    assert.deepEqual(commandLine(app.pid), [path.join(install, 'pelkin'), '--automation']);
     // The driver's session ended with the old program; a new session starts the installed program.
     await app.stop();
     app = await launchPelkin({ home, env: { PELKIN_TEST_BINARY: path.join(install, 'pelkin') } });
