@@ -3,7 +3,7 @@
 // links into /proc, /dev and /etc, a link loop, a FIFO, a folder with a media
 // name, and files of media names that hold the input's bytes. Whatever is
 // opened is a playable regular file outside the kernel's trees, checked on
-// its descriptor.
+// its descriptor; whatever is served is the one admitted file, good.mp4.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path traps;
+fs::path admitted_file;
+const MediaFiles* admitted_media;
 // Names of one file whose content is each input's bytes.
 constexpr std::string_view written_names[] = {"w.mp4", "w.webm", "w.mp3", "w.wav", "w.avi", "w.ogg"};
 
@@ -49,6 +51,16 @@ void check_admitted(const std::string& path) {
     std::abort();
 }
 
+// What a name is served as is the admitted file, found from the name, and nothing else.
+void check_served(const std::string& name) {
+  auto file = admitted_media->open(name);
+  if (!file) return;
+  struct stat st {};
+  if (!admitted_media->admitted(name) || ::fstat(file->fd.get(), &st) != 0 || file->path != admitted_file.string() ||
+      file->identity != FileIdentity{st.st_dev, st.st_ino})
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,6 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (std::size_t i = 1; i < std::size(written_names); ++i)
     fs::create_hard_link(traps / written_names[0], traps / written_names[i]);
   write_file(traps / "good.mp4", std::string_view("\0\0\0\x18" "ftypisom\0\0\0\0", 16));
+  static MediaFiles media;
+  admitted_file = fs::canonical(traps / "good.mp4");
+  media.allow(admitted_file.string());
+  admitted_media = &media;
   fs::create_symlink("/proc/self/environ", traps / "environ.mp4");
   fs::create_symlink("/dev/zero", traps / "zero.wav");
   fs::create_symlink("/etc/passwd", traps / "passwd.mp3");
@@ -86,6 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)is_pseudo_file_path(path);
   if (!path.starts_with('/')) path = (traps / path).string();
   check_admitted(path);
-  if (auto decoded = query_value(input, "path")) check_admitted(*decoded);
+  check_served(path);
+  if (auto decoded = query_value(input, "path")) {
+    check_admitted(*decoded);
+    check_served(*decoded);
+  }
   return 0;
 }

@@ -38,7 +38,7 @@ bool ends_with(std::string_view s, std::string_view tail) { return s.size() >= t
 
 }  // namespace
 
-std::string percent_decode(std::string_view text) {
+std::string percent_decode_bytes(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
@@ -48,6 +48,11 @@ std::string percent_decode(std::string_view text) {
       bytes.push_back(text[i]);
     }
   }
+  return bytes;
+}
+
+std::string percent_decode(std::string_view text) {
+  const std::string bytes = percent_decode_bytes(text);
   std::string out;
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t len = 1;

@@ -56,6 +56,8 @@ struct ServedAsset {
 ServedAsset serve_asset(const AssetStore& store, std::string_view url_path);
 
 std::string_view content_type_for(std::string_view key);
+// Percent-decoding to the bytes as they were encoded.
+std::string percent_decode_bytes(std::string_view text);
 // Percent-decoding; byte sequences that are not UTF-8 become U+FFFD.
 std::string percent_decode(std::string_view text);
 

@@ -135,6 +135,36 @@ std::optional<fs::path> first_on_path(const std::string& path, std::string_view 
   }
 }
 
+// Why a folder or file could hold what another user put there, if it could: it
+// belongs to neither this user nor root, or others may write to it.
+std::optional<std::string> not_own(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return path.string() + " 无法读取: " + std::strerror(errno);
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return path.string() + " 不属于当前用户或 root";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return path.string() + " 可被其他用户写入";
+  return std::nullopt;
+}
+
+// A script found in the working folder or its parent, which may be a folder
+// others share (such as /tmp), is run only when nobody else could have put it
+// there: the folder it was found in, and the script and every folder above it
+// once links are resolved, up to that folder (or the root, where a link leads
+// out of it), belong to this user or root and are writable by no one else.
+std::optional<std::string> untrusted_because(const fs::path& script, const fs::path& found_in) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(script, ec);
+  if (ec) return script.string() + " 无法解析: " + ec.message();
+  const fs::path base = fs::canonical(found_in, ec);
+  if (ec) return found_in.string() + " 无法解析: " + ec.message();
+  if (auto why = not_own(base)) return why;
+  if (auto why = not_own(real)) return why;
+  for (fs::path dir = real.parent_path(); dir != base; dir = dir.parent_path()) {
+    if (auto why = not_own(dir)) return why;
+    if (dir == dir.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 EngineSite process_site() {
@@ -216,14 +246,28 @@ std::optional<fs::path> find_interpreter(const EngineSite& site) {
 
 std::optional<fs::path> find_script(const EngineSite& site) {
   const fs::path script = fs::path("digital-human") / "server.py";
-  std::vector<fs::path> candidates;
-  if (site.resource_dir) candidates.push_back(*site.resource_dir / script);
-  candidates.push_back(site.source_dir / script);
-  if (site.working_dir && site.working_dir->has_parent_path() && site.working_dir->parent_path() != *site.working_dir)
-    candidates.push_back(site.working_dir->parent_path() / script);
-  if (site.working_dir) candidates.push_back(*site.working_dir / script);
-  for (const auto& c : candidates)
-    if (is_file(c)) return c;
+  struct Candidate {
+    fs::path path;
+    std::optional<fs::path> found_in;  // for a folder others may share: where it was looked for
+  };
+  std::vector<Candidate> candidates;
+  if (site.resource_dir) candidates.push_back({*site.resource_dir / script, std::nullopt});
+  candidates.push_back({site.source_dir / script, std::nullopt});
+  if (const auto& cwd = site.working_dir) {
+    if (cwd->has_parent_path() && cwd->parent_path() != *cwd)
+      candidates.push_back({cwd->parent_path() / script, cwd->parent_path()});
+    candidates.push_back({*cwd / script, *cwd});
+  }
+  for (const auto& c : candidates) {
+    if (!is_file(c.path)) continue;
+    if (c.found_in) {
+      if (auto why = untrusted_because(c.path, *c.found_in)) {
+        diagnostic("未使用 " + c.path.string() + "：" + *why);
+        continue;
+      }
+    }
+    return c.path;
+  }
   return std::nullopt;
 }
 

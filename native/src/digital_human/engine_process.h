@@ -39,7 +39,9 @@ bool is_supported_version(std::string_view version_text);
 bool check_python_version(const std::filesystem::path& interpreter);
 // VIRTUAL_ENV's interpreter, else the first "python3" on PATH, else the first "python".
 std::optional<std::filesystem::path> find_interpreter(const EngineSite& site);
-// The first of the script candidates that is a regular file.
+// The first of the script candidates that is a regular file; one in the
+// working folder or its parent only where no other user could have put it
+// (a skipped one is named on standard error).
 std::optional<std::filesystem::path> find_script(const EngineSite& site);
 
 // The commands. Start holds the mutex for its whole run.

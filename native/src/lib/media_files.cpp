@@ -44,6 +44,51 @@ bool parse_u64(std::string_view text, std::uint64_t& out) {
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// What a name leads to, with every link and ".." resolved. A NUL would cut the
+// name short at the kernel, so a name holding one leads nowhere.
+std::optional<fs::path> resolve(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return std::nullopt;
+  std::error_code ec;
+  fs::path real = fs::canonical(name, ec);
+  if (ec) return std::nullopt;
+  return real;
+}
+
+// What a resolved name leads to, opened as a path only: that runs no device's
+// open and never waits on a FIFO. The name may change before the open, so the
+// checks are made on the descriptor. Its `fd` cannot be read yet.
+Result<MediaFile> open_path(const fs::path& real) {
+  const Error refused = fail("not playable media");
+  if (is_pseudo_file_path(real.native())) return refused;
+  MediaFile file;
+  file.fd = UniqueFd(::open(real.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!file.fd || ::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return refused;
+  auto named = descriptor_path(file.fd.get());
+  if (!named || is_pseudo_file_path(*named) || media_kind_of_name(*named) == MediaKind::none) return refused;
+  file.path = std::move(*named);
+  file.identity = {st.st_dev, st.st_ino};
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
+
+// Opens the regular file `open_path` found for reading, that very file, and
+// checks that its first bytes hold what its name says.
+Result<MediaFile> read_as_media(MediaFile file) {
+  const Error refused = fail("not playable media");
+  const std::string same = "/proc/self/fd/" + std::to_string(file.fd.get());
+  // O_NONBLOCK keeps a lease holder from making the open wait.
+  file.fd = UniqueFd(::open(same.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.fd) return refused;
+  std::string head(kHeadBytes, '\0');
+  ssize_t n = ::pread(file.fd.get(), head.data(), head.size(), 0);
+  if (n < 0) return refused;
+  head.resize(static_cast<std::size_t>(n));
+  const MediaKind found = media_kind_of_bytes(head);
+  if (found != media_kind_of_name(file.path) && found != MediaKind::either) return refused;
+  return file;
+}
+
 }  // namespace
 
 MediaKind media_kind_of_name(std::string_view name) {
@@ -79,46 +124,47 @@ bool is_pseudo_file_path(std::string_view real) {
 }
 
 Result<MediaFile> open_playable_media(const std::string& path) {
-  const Error refused = fail("not playable media");
-  std::error_code ec;
-  // Resolving the name opens nothing; the name may change before the open,
-  // so every check below is made on the descriptor.
-  fs::path named = fs::canonical(path, ec);
-  if (ec) return refused;
-  MediaFile file;
-  file.fd = UniqueFd(::open(named.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-  struct stat st {};
-  if (!file.fd || ::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return refused;
-  auto real = descriptor_path(file.fd.get());
-  if (!real || is_pseudo_file_path(*real)) return refused;
-  const MediaKind kind = media_kind_of_name(*real);
-  std::string head(kHeadBytes, '\0');
-  ssize_t n = kind == MediaKind::none ? -1 : ::pread(file.fd.get(), head.data(), head.size(), 0);
-  if (n < 0) return refused;
-  head.resize(static_cast<std::size_t>(n));
-  const MediaKind found = media_kind_of_bytes(head);
-  if (found != kind && found != MediaKind::either) return refused;
-  file.path = std::move(*real);
-  file.identity = {st.st_dev, st.st_ino};
-  file.size = static_cast<std::uint64_t>(st.st_size);
-  return file;
+  auto real = resolve(path);
+  if (!real) return fail("not playable media");
+  auto file = open_path(*real);
+  if (!file) return file;
+  return read_as_media(std::move(*file));
 }
 
 void MediaFiles::allow(const std::string& path) {
   if (auto file = open_playable_media(path)) {
     std::lock_guard lock(mutex_);
+    names_[fs::path(path).lexically_normal().string()] = file->path;
+    names_[file->path] = file->path;
     allowed_[file->path] = file->identity;  // a new file under an admitted name replaces the old one
   }
 }
 
-Result<MediaFile> MediaFiles::open(const std::string& path) const {
-  auto file = open_playable_media(path);
-  if (file) {
-    std::lock_guard lock(mutex_);
-    auto it = allowed_.find(file->path);
-    if (it != allowed_.end() && it->second == file->identity) return file;
-  }
-  return fail("not a result file of this run");
+std::optional<MediaFiles::Admitted> MediaFiles::find(const std::string& name) const {
+  const std::string normal = fs::path(name).lexically_normal().string();
+  std::lock_guard lock(mutex_);
+  auto named = names_.find(normal);
+  if (named == names_.end()) return std::nullopt;
+  return Admitted{named->second, allowed_.at(named->second)};
+}
+
+std::optional<FileIdentity> MediaFiles::admitted(const std::string& name) const {
+  auto entry = find(name);
+  return entry ? std::optional<FileIdentity>(entry->identity) : std::nullopt;
+}
+
+Result<MediaFile> MediaFiles::open(const std::string& name) const {
+  const Error refused = fail("not a result file of this run");
+  auto entry = find(name);
+  if (!entry) return refused;
+  // The resolved name, then what it leads to, are checked before it is opened to be read.
+  auto real = resolve(name);
+  if (!real || real->native() != entry->path) return refused;
+  auto file = open_path(*real);
+  if (!file || file->path != entry->path || file->identity != entry->identity) return refused;
+  auto media = read_as_media(std::move(*file));
+  if (!media) return refused;
+  return media;
 }
 
 Result<std::optional<ByteRange>> parse_byte_range(std::string_view header, std::uint64_t size) {
@@ -153,7 +199,7 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
       std::string value(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
       for (auto& c : value)
         if (c == '+') c = ' ';
-      return percent_decode(value);
+      return percent_decode_bytes(value);
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);

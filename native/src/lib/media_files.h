@@ -42,23 +42,37 @@ struct MediaFile {
 };
 
 // Opens what `path` names as a regular video or audio file, by its extension
-// and its first bytes alike, outside /proc, /sys and /dev. The open follows no
-// final link and never waits on a FIFO or a lease, but a slow file system can
-// still hold it: call it off the main thread.
+// and its first bytes alike, outside /proc, /sys and /dev. The name is
+// resolved and checked first; what it leads to is opened as a path only
+// (which runs no device's open and never waits on a FIFO), and read only once
+// that is known to be a regular file. A slow or dead file system can still
+// hold it: call it off the main thread.
 Result<MediaFile> open_playable_media(const std::string& path);
 
 class MediaFiles {
  public:
   // Admits a result file that is playable media: that very file, by its
   // canonical path and identity, so a later link, ".." or other file put in
-  // its place cannot widen what is served.
+  // its place cannot widen what is served. It is asked for by the name it was
+  // reported by, or by its canonical path.
   void allow(const std::string& path);
-  // An admitted file that is still that file and playable media, opened, or
-  // why it is refused. Waits like `open_playable_media`.
-  Result<MediaFile> open(const std::string& path) const;
+  // The admitted file `name` asks for, found from the name alone: no file
+  // system is touched, so a name nobody admitted never reaches one (a device,
+  // an automount, a dead network share).
+  std::optional<FileIdentity> admitted(const std::string& name) const;
+  // An admitted file that `name` still leads to, still that file and playable
+  // media, opened, or why it is refused. Waits like `open_playable_media`.
+  Result<MediaFile> open(const std::string& name) const;
 
  private:
-  mutable std::mutex mutex_;  // guards allowed_
+  struct Admitted {
+    std::string path;  // canonical
+    FileIdentity identity;
+  };
+  std::optional<Admitted> find(const std::string& name) const;
+
+  mutable std::mutex mutex_;                  // guards names_ and allowed_
+  std::map<std::string, std::string> names_;  // a name, lexically normal, to its canonical path
   std::map<std::string, FileIdentity> allowed_;
 };
 
@@ -71,7 +85,8 @@ struct ByteRange {
 // a range that cannot be satisfied.
 Result<std::optional<ByteRange>> parse_byte_range(std::string_view header, std::uint64_t size);
 
-// The query value `name` of a URL query, percent-decoded.
+// The query value `name` of a URL query, percent-decoded to its bytes (a file
+// name need not be UTF-8).
 std::optional<std::string> query_value(std::string_view query, std::string_view name);
 
 }  // namespace pelkin

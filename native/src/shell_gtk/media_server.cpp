@@ -17,6 +17,12 @@ namespace {
 
 // A bounded range is read into memory, at most this much of it.
 constexpr std::uint64_t kMaxBoundedRange = 16 * 1024 * 1024;
+// A request the lane of its file system has not answered by then is answered
+// with a time-out; the lane keeps its place until the file system returns.
+constexpr guint kAnswerDeadlineMs = 10000;
+// Requests that may wait on one lane; more are refused at once, so a lane that
+// hangs gathers no endless queue.
+constexpr std::size_t kLaneRequests = 16;
 
 // Everything the answer needs, made on a worker; sent on the main thread.
 struct MediaAnswer {
@@ -28,11 +34,13 @@ struct MediaAnswer {
   std::uint64_t length = 0;
 };
 
-MediaAnswer failed() {
+MediaAnswer answer_with(int status, const char* reason) {
   MediaAnswer answer;
-  answer.status = 500, answer.reason = "Internal Server Error";
+  answer.status = status, answer.reason = reason;
   return answer;
 }
+
+MediaAnswer failed() { return answer_with(500, "Internal Server Error"); }
 
 // Up to `length` bytes from `offset`; fewer when the file ends sooner.
 GBytes* read_at(int fd, std::uint64_t offset, std::uint64_t length) {
@@ -48,9 +56,8 @@ GBytes* read_at(int fd, std::uint64_t offset, std::uint64_t length) {
   return g_bytes_new(buffer.data(), got);
 }
 
-MediaAnswer prepare(const MediaFiles& media, const std::optional<std::string>& requested,
-                    const std::string& range_header) {
-  auto file = requested ? media.open(*requested) : Result<MediaFile>(fail("no path"));
+MediaAnswer prepare(const MediaFiles& media, const std::string& requested, const std::string& range_header) {
+  auto file = media.open(requested);
   if (!file) return {};
   MediaAnswer answer;
   answer.status = 200, answer.reason = "OK", answer.type = content_type_for(file->path);
@@ -103,20 +110,69 @@ void send(WebKitURISchemeRequest* request, const MediaAnswer& answer) {
   g_object_unref(response);
 }
 
+// A request on its way to an answer, on the main thread: answered once, by its
+// lane or by the deadline, whichever comes first.
+class PendingAnswer {
+ public:
+  static std::shared_ptr<PendingAnswer> start(WebKitURISchemeRequest* request) {
+    auto pending = std::shared_ptr<PendingAnswer>(new PendingAnswer(request));
+    // The timer holds the request too: it answers even if the lane never does.
+    pending->timer_ = g_timeout_add_full(G_PRIORITY_DEFAULT, kAnswerDeadlineMs, on_deadline,
+                                         new std::shared_ptr<PendingAnswer>(pending), forget);
+    return pending;
+  }
+
+  void finish(const MediaAnswer& answer) {
+    if (answered_) return;
+    answered_ = true;
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
+    send(request_.get(), answer);
+  }
+
+ private:
+  explicit PendingAnswer(WebKitURISchemeRequest* request)
+      : request_(GObjectPtr<WebKitURISchemeRequest>::ref(request)) {}
+
+  static gboolean on_deadline(gpointer data) {
+    PendingAnswer& pending = **static_cast<std::shared_ptr<PendingAnswer>*>(data);
+    pending.timer_ = 0;
+    pending.finish(answer_with(504, "Gateway Timeout"));
+    return G_SOURCE_REMOVE;
+  }
+  static void forget(gpointer data) { delete static_cast<std::shared_ptr<PendingAnswer>*>(data); }
+
+  GObjectPtr<WebKitURISchemeRequest> request_;  // WebKit's main-thread object: used, and let go of, there only
+  guint timer_ = 0;
+  bool answered_ = false;
+};
+
 }  // namespace
+
+MediaServer::Lane& MediaServer::lane_for(dev_t device) {
+  auto& lane = lanes_[device];
+  if (!lane) lane = std::make_unique<Lane>();
+  return *lane;
+}
 
 void MediaServer::serve(WebKitURISchemeRequest* request) {
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   auto q = uri.find('?');
   auto requested = q == std::string_view::npos ? std::nullopt : query_value(uri.substr(q + 1), "path");
+  auto admitted = requested ? media_.admitted(*requested) : std::nullopt;
+  if (!admitted) return send(request, MediaAnswer{});
+  Lane& lane = lane_for(admitted->device);
+  if (lane.taken >= kLaneRequests) return send(request, answer_with(503, "Service Unavailable"));
   const char* range = nullptr;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
     range = soup_message_headers_get_one(headers, "Range");
-  openers_.spawn([&media = media_, held = GObjectPtr<WebKitURISchemeRequest>::ref(request), requested,
-                  range = std::string(range ? range : "")]() mutable {
+  ++lane.taken;
+  lane.workers.spawn([&media = media_, &lane, pending = PendingAnswer::start(request),
+                      requested = std::move(*requested), range = std::string(range ? range : "")]() mutable {
     MediaAnswer answer = prepare(media, requested, range);
-    // The request is WebKit's main-thread object: it is used, and let go of, there only.
-    post_to_main([held = std::move(held), answer = std::move(answer)] { send(held.get(), answer); });
+    post_to_main([&lane, pending = std::move(pending), answer = std::move(answer)] {
+      --lane.taken;
+      pending->finish(answer);
+    });
   });
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "digital_human/queries.h"
 #include "engine_fixture.h"
 
@@ -127,6 +129,68 @@ TEST(FindScript, CandidatesInOrder) {
   fs::remove(in_src);
   fs::create_directories(in_src);  // a directory is not the script
   EXPECT_EQ(dh::find_script(site), in_parent);
+}
+
+TEST(FindScript, TakesOneFromTheWorkingFolderOnlyWhereNoOtherUserCouldHavePutIt) {
+  const fs::path rel = "digital-human/server.py";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& shared, const fs::path& cwd)> plant;
+    bool found;              // the working folder's own script is used
+    const char* skipped_in;  // under the temp folder: where the skipped script was found; "" for none
+    const char* blamed;      // under the temp folder: what the log line names
+    const char* reason;
+  } cases[] = {
+      {"a folder of the user's own", [](auto&, auto&) {}, true, "", "", ""},
+      {"a working folder anyone may write to, as /tmp",
+       [](auto&, const fs::path& cwd) { fs::permissions(cwd, fs::perms::all | fs::perms::sticky_bit); }, false,
+       "shared/cwd", "shared/cwd", "可被其他用户写入"},
+      {"a parent others share, beside the working folder's own",
+       [&](const fs::path& shared, auto&) {
+         write_file(shared / rel, "planted");
+         fs::permissions(shared / "digital-human", fs::perms::owner_all);
+         fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+       },
+       true, "shared", "shared", "可被其他用户写入"},
+      {"a script folder its group may write to",
+       [](auto&, const fs::path& cwd) {
+         fs::permissions(cwd / "digital-human", fs::perms::group_write, fs::perm_options::add);
+       },
+       false, "shared/cwd", "shared/cwd/digital-human", "可被其他用户写入"},
+      {"a script of another user",
+       [&](auto&, const fs::path& cwd) { ASSERT_EQ(::chown((cwd / rel).c_str(), 65534, 65534), 0) << "needs root"; },
+       false, "shared/cwd", "shared/cwd/digital-human/server.py", "不属于当前用户或 root"},
+      {"a link out of the working folder into a folder anyone may write to",
+       [&](const fs::path& shared, const fs::path& cwd) {
+         fs::remove_all(cwd / "digital-human");
+         write_file(shared / "open/dh/server.py", "planted");
+         fs::permissions(shared / "open/dh", fs::perms::owner_all);
+         fs::permissions(shared / "open", fs::perms::all);
+         fs::create_directory_symlink(shared / "open/dh", cwd / "digital-human");
+       },
+       false, "shared/cwd", "shared/open", "可被其他用户写入"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path shared = dir.path / "shared", cwd = shared / "cwd";
+    write_file(cwd / rel, "");
+    for (const fs::path& folder : {shared, cwd, cwd / "digital-human"}) fs::permissions(folder, fs::perms::owner_all);
+    c.plant(shared, cwd);
+    dh::EngineSite site;
+    site.source_dir = dir.path / "src";
+    site.working_dir = cwd;
+    ::testing::internal::CaptureStderr();
+    auto found = dh::find_script(site);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found, c.found ? std::optional(cwd / rel) : std::nullopt) << c.what;
+    if (*c.skipped_in) {
+      const std::string line = "[Pelkin][数字人] 未使用 " + (dir.path / c.skipped_in / rel).string() + "：" +
+                               (dir.path / c.blamed).string() + " " + c.reason + "\n";
+      EXPECT_EQ(log, line) << c.what;
+    } else {
+      EXPECT_EQ(log, "") << c.what;
+    }
+  }
 }
 
 class StartEngine : public ::testing::Test {
