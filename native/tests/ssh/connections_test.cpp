@@ -1,5 +1,3 @@
-#include "ssh/ssh_manager.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -9,6 +7,7 @@
 
 #include "manager_fixture.h"
 #include "ssh/commands.h"
+#include "ssh/ssh_manager.h"
 
 namespace pelkin::ssh {
 namespace {
@@ -123,7 +122,8 @@ TEST(SshConnect, SessionTableAndDisconnectMessage) {
   ASSERT_TRUE(m.manager.save_host(sshd.password_host("a")));
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host("a"))), "\"连接成功\"");
-  EXPECT_EQ(answer(exec(m.manager, "a", "echo still here")), "\"still here\"");  // testing left it alone
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo still here")),
+            "\"still here\"");  // testing left it alone
   EXPECT_EQ(answer(all_status(m.manager)),
             R"([{"id":"a","connected":true,"last_seen":null,"last_error":null,"system_info":null}])");
 
@@ -131,18 +131,18 @@ TEST(SshConnect, SessionTableAndDisconnectMessage) {
   auto wrong = sshd.password_host("a");
   wrong.password = "nope";
   EXPECT_EQ(answer(connect(m.manager, wrong)), "认证失败");
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
   EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
   EXPECT_TRUE(sshd.log_shows(":11: Bye Bye")) << sshd.log();
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 
   // Deleting a host closes its session too.
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(delete_host(m.manager, "a")), "null");
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 }
 
 TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
@@ -152,7 +152,7 @@ TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
   for (int i = 0; i < 4; ++i)
     calls.push_back(std::async(std::launch::async, [&] { return connect(m.manager, sshd.password_host("a")); }));
   for (auto& c : calls) EXPECT_EQ(answer(c.get()), "null");
-  EXPECT_EQ(answer(exec(m.manager, "a", "echo one")), "\"one\"");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo one")), "\"one\"");
   // Three sessions were closed with a disconnect message, and one is open.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   auto closed = [&] {
