@@ -135,6 +135,7 @@ std::filesystem::path expand_home(const std::string& path) {
 
 Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
                                               const SshTimeouts& timeouts) {
+  if (auto s = check_host_address(host.host); !s) return fail(s.error());
   ssh_session s = ssh_new();
   if (!s) return fail("连接失败: 无法创建会话");
   struct Release {
