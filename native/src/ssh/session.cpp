@@ -79,8 +79,9 @@ void Session::start(std::unique_ptr<Job> job) {
   Lock lock(mutex_);
   if (usable()) {
     if (!job->advance(ssh_, std::chrono::steady_clock::now())) {
+      // An idle reader waits without a bound; a busy one looks at the deadlines every read slice.
+      if (jobs_.empty()) wake();
       jobs_.push_back(std::move(job));
-      wake();  // the reader's wait may end later than this job's deadline
       return;
     }
   } else {
@@ -107,7 +108,7 @@ void Session::read_loop() {
     lock.unlock();
     ::poll(fds, 2, wait);
     std::uint64_t woken;
-    (void)!::read(wake_fd_, &woken, sizeof woken);
+    if (fds[1].revents & POLLIN) (void)!::read(wake_fd_, &woken, sizeof woken);
     lock.lock();
     if (closed_) break;
     ssh_event_dopoll(event_, 0);
