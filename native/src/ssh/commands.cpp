@@ -38,12 +38,13 @@ Outcome disconnect(SshManager& manager, const std::string& host_id) {
   return Json(nullptr);
 }
 
-Outcome exec(SshManager& manager, const std::string& host_id, const std::string& command) {
+void exec(SshManager& manager, const std::string& host_id, const std::string& command, Reply reply) {
   ExecLimits limits;
   limits.request = manager.timeouts().request;
-  auto out = exec_command(manager, host_id, command, limits);
-  if (!out) return fail(out.error());
-  return Json(*out);
+  start_exec(manager, host_id, command, limits, [reply](Result<std::string> out) {
+    if (out) return reply(Json(*out));
+    reply(fail(out.error()));
+  });
 }
 
 Outcome system_info(SshManager& manager, const std::string& host_id) {
@@ -76,7 +77,8 @@ std::vector<Command> commands() {
       on_lane(command("ssh_test_connection", RunOn::task, &test_connection, "host"), ssh_lane),
       on_lane(command("ssh_connect", RunOn::task, &connect, "host"), ssh_lane),
       command("ssh_disconnect", RunOn::task, &disconnect, "hostId"),
-      on_lane(command("ssh_exec", RunOn::task, &exec, "hostId", "command"), ssh_lane),
+      // Its start never waits; its answer comes from the session's reader.
+      command("ssh_exec", &exec, "hostId", "command"),
       on_lane(command("ssh_system_info", RunOn::task, &system_info, "hostId"), ssh_lane),
       command("ssh_all_status", RunOn::task, &all_status),
   };

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ssh_manager.h"
-#include "lib/dispatcher.h"
 #include "base/json.h"
+#include "lib/dispatcher.h"
+#include "lib/reply.h"
+#include "ssh_manager.h"
 
 namespace pelkin::ssh {
 
@@ -18,7 +19,8 @@ Outcome test_connection(SshManager& manager, const SshHost& host);
 Outcome connect(SshManager& manager, const SshHost& host);
 Outcome disconnect(SshManager& manager, const std::string& host_id);
 
-Outcome exec(SshManager& manager, const std::string& host_id, const std::string& command);
+// Answers once the command ends, which may be never before its host disconnects.
+void exec(SshManager& manager, const std::string& host_id, const std::string& command, Reply reply);
 Outcome system_info(SshManager& manager, const std::string& host_id);
 Outcome all_status(SshManager& manager);
 

@@ -1,6 +1,7 @@
 #include "host.h"
 
 #include "lib/json_decode.h"
+#include "utf8_text.h"
 
 namespace pelkin::ssh {
 
@@ -74,6 +75,16 @@ Json SshHost::to_json() const {
               {"private_key_path", optional_json(private_key_path)},
               {"group", optional_json(group)},
               {"color", optional_json(color)}};
+}
+
+Status check_host_address(std::string_view host) {
+  for (std::size_t i = 0; i < host.size();) {
+    auto [c, len] = code_point_at(host, i);
+    if (c == '@' || is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F))
+      return fail("主机地址不能包含 @、空白或控制字符");
+    i += len;
+  }
+  return done();
 }
 
 std::string hosts_file_text(const std::vector<SshHost>& hosts) {

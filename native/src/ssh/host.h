@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -27,6 +28,10 @@ struct SshHost {
   static Result<SshHost> from_json(const Json& value);
   Json to_json() const;
 };
+
+// Refuses an address with "@" (libssh would read a user name out of it), white
+// space or control characters; the text says why, for the page.
+Status check_host_address(std::string_view host);
 
 // The host file's text: the list pretty-printed, every password written as null.
 std::string hosts_file_text(const std::vector<SshHost>& hosts);

@@ -134,6 +134,7 @@ HostStore HostStore::load(std::filesystem::path file) {
 
 Status HostStore::save(SshHost host) {
   if (auto s = check_field_sizes(host); !s) return s;
+  if (auto s = check_host_address(host.host); !s) return s;
   std::vector<SshHost> hosts = hosts_;
   auto it = std::find_if(hosts.begin(), hosts.end(), [&](const SshHost& h) { return h.id == host.id; });
   if (it != hosts.end())

@@ -20,8 +20,9 @@ class HostStore {
   const std::vector<SshHost>& hosts() const { return hosts_; }
 
   // Replaces the first host with the same id, or appends; then writes the file.
-  // A host with an oversized field is refused; a write that fails leaves the
-  // list as the file holds it, and the error names the file and the cause.
+  // A host with an oversized field or an unusable address is refused; a write
+  // that fails leaves the list as the file holds it, and the error names the
+  // file and the cause.
   Status save(SshHost host);
   // Removes every host with this id; then writes the file, as save does.
   Status remove(const std::string& id);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "base/json.h"
 #include "lib/private_file.h"
@@ -24,32 +25,48 @@ Result<Json> read_entries(const std::filesystem::path& file) {
   return std::move(*value);
 }
 
-const Json* find_entry(const Json& entries, const std::string& host, std::uint16_t port) {
-  for (const auto& e : entries)
-    if (e.is_object() && e.value("host", Json()) == Json(host) && e.value("port", Json()) == Json(port)) return &e;
-  return nullptr;
+// The entries of one server, also those recorded under another spelling of
+// its name before entries were keyed by `known_host_name`.
+std::vector<const Json*> entries_of(const Json& entries, const std::string& name, std::uint16_t port) {
+  std::vector<const Json*> found;
+  for (const auto& e : entries) {
+    if (!e.is_object() || e.value("port", Json()) != Json(port)) continue;
+    const Json& host = e.value("host", Json());
+    if (host.is_string() && known_host_name(host.get<std::string>()) == name) found.push_back(&e);
+  }
+  return found;
 }
 
 }  // namespace
+
+std::string known_host_name(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  std::string name(host);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
 
 std::optional<std::string> KnownHosts::recorded_type(const std::string& host, std::uint16_t port) const {
   std::lock_guard lock(mutex_);
   auto entries = read_entries(file_);
   if (!entries) return std::nullopt;
-  const Json* e = find_entry(*entries, host, port);
-  if (!e || !(*e)["type"].is_string()) return std::nullopt;
-  return (*e)["type"].get<std::string>();
+  auto found = entries_of(*entries, known_host_name(host), port);
+  if (found.empty() || !(*found[0])["type"].is_string()) return std::nullopt;
+  return (*found[0])["type"].get<std::string>();
 }
 
 Status KnownHosts::check(const std::string& host, std::uint16_t port, const HostKey& key) {
   std::lock_guard lock(mutex_);
   auto entries = read_entries(file_);
   if (!entries) return fail(entries.error());
-  if (const Json* e = find_entry(*entries, host, port)) {
-    if (e->value("type", Json()) == Json(key.type) && e->value("key", Json()) == Json(key.base64)) return done();
-    return fail("服务器的主机密钥与记录不符（收到 " + key.type + " " + key.fingerprint + "），已拒绝连接");
-  }
-  entries->push_back(Json{{"host", host}, {"port", port}, {"type", key.type}, {"key", key.base64}});
+  std::string name = known_host_name(host);
+  auto found = entries_of(*entries, name, port);
+  for (const Json* e : found)
+    if (e->value("type", Json()) != Json(key.type) || e->value("key", Json()) != Json(key.base64))
+      return fail("服务器的主机密钥与记录不符（收到 " + key.type + " " + key.fingerprint + "），已拒绝连接");
+  if (!found.empty()) return done();
+  entries->push_back(Json{{"host", name}, {"port", port}, {"type", key.type}, {"key", key.base64}});
   if (auto s = write_private_file(file_, entries->dump(2)); !s)
     return fail("无法记录主机密钥 " + file_.string() + ": " + s.error());
   return done();

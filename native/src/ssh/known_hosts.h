@@ -1,11 +1,13 @@
 #pragma once
 // The server keys this program has accepted, trusted on first use. Kept in its
-// own file beside the host file, one entry per server (address as given, port).
+// own file beside the host file, one entry per server: its address as
+// `known_host_name` spells it, and its port.
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -17,6 +19,10 @@ struct HostKey {
   std::string fingerprint;  // "SHA256:…", for the refusal text
 };
 
+// The spelling a server is known by: ASCII letters in lower case and without
+// the trailing dot of a fully qualified name, so "Example.com." is "example.com".
+std::string known_host_name(std::string_view host);
+
 class KnownHosts {
  public:
   explicit KnownHosts(std::filesystem::path file) : file_(std::move(file)) {}
@@ -25,7 +31,8 @@ class KnownHosts {
   std::optional<std::string> recorded_type(const std::string& host, std::uint16_t port) const;
 
   // An unknown server's key is recorded and accepted; a known server must
-  // present exactly the recorded key (another algorithm counts as a change).
+  // present exactly the recorded key (another algorithm counts as a change),
+  // that of every entry an older spelling of it left.
   Status check(const std::string& host, std::uint16_t port, const HostKey& key);
 
  private:

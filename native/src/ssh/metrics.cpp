@@ -174,7 +174,7 @@ Json SystemInfo::to_json() const {
 }
 
 Result<SystemInfo> get_system_info(SshManager& manager, const std::string& host_id) {
-  if (!manager.session(host_id)) return fail(not_connected_text);
+  if (!manager.holds_session(host_id)) return fail(not_connected_text);
   std::array<std::string, 15> outputs;
   for (std::size_t i = 0; i < metric_command_lines.size(); ++i) {
     ExecLimits limits;

@@ -1,13 +1,16 @@
 #pragma once
-// Running one command line on a session, in its own channel, and collecting its output.
+// Running one command line on a host's session, in its own channel, and
+// collecting its output. The session's reader carries the command, so waiting
+// for its end holds no worker.
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "ssh_manager.h"
 #include "base/result.h"
 #include "session.h"
+#include "ssh_manager.h"
 
 namespace pelkin::ssh {
 
@@ -18,22 +21,22 @@ struct ExecLimits {
 };
 
 // Standard output and standard error in arrival order, decoded as UTF-8 once
-// the command ended and trimmed of white space at both ends. Ends with the
-// exit status, the channel or the session: a session closed here returns what
-// came, a connection lost before the command's end fails.
-Result<std::string> run_command(Session& session, const std::string& command, const ExecLimits& limits);
+// the command ended and trimmed of white space at both ends; or the failure.
+using ExecDone = std::function<void(Result<std::string>)>;
 
 extern const char* const not_connected_text;
 
-// `run_command` on the session held for the host, looked up afresh; a session
-// found lost is dropped from the table.
+// Starts `command` on the live session held for the host and returns; `done`
+// gets the result when the command ends: with its exit status, its channel or
+// its session. A session closed here gives what came, a connection lost before
+// the command's end fails. `done` runs on the session's reader, or here when
+// the command ends at once (no session: "未连接到该主机").
+void start_exec(SshManager& manager, const std::string& host_id, const std::string& command, const ExecLimits& limits,
+                ExecDone done);
+
+// `start_exec` and the wait for its result.
 Result<std::string> exec_command(SshManager& manager, const std::string& host_id, const std::string& command,
                                  const ExecLimits& limits);
-
-// Invalid sequences become U+FFFD, one for each maximal invalid part.
-std::string decode_utf8_lossy(std::string_view bytes);
-// Without Unicode white space at either end; `text` is valid UTF-8.
-std::string_view trim_white_space(std::string_view text);
 
 extern const char* const output_cut_note;
 

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,7 +15,8 @@ namespace pelkin::ssh {
 
 namespace {
 
-// How long one reader waits on the socket before everyone re-checks their deadlines.
+// The longest wait on the socket while jobs run: libssh sends what it could not write at once
+// only when it is next polled.
 constexpr auto read_slice = std::chrono::milliseconds(250);
 
 // The kernel dates receipts in clock ticks: an answer that came just after the
@@ -34,9 +36,12 @@ std::optional<std::uint32_t> quiet_for(int fd) {
 Session::Session(ssh_session ssh)
     : ssh_(ssh), event_(ssh_event_new()), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   ssh_event_add_session(event_, ssh_);
+  reader_ = std::thread([this] { read_loop(); });
 }
 
 Session::~Session() {
+  close();
+  reader_.join();
   ssh_event_remove_session(event_, ssh_);
   ssh_event_free(event_);
   ssh_free(ssh_);
@@ -50,49 +55,95 @@ bool Session::lost() const {
   return lost_ || (!closed_ && !ssh_is_connected(ssh_));
 }
 
-Session::Wait Session::wait_until(const std::function<bool(ssh_session)>& ready, std::optional<SteadyTime> deadline) {
-  Lock lock(mutex_);
-  for (;;) {
-    if (closed_) return lost_ ? Wait::lost : Wait::closed;
-    if (ready(ssh_)) return Wait::ready;  // may be met by what arrived just before the connection ended
-    if (!ssh_is_connected(ssh_)) return Wait::lost;
-    auto now = std::chrono::steady_clock::now();
-    if (deadline && now >= *deadline) return Wait::timed_out;
-    process_input(lock, deadline ? std::min(*deadline, now + read_slice) : now + read_slice);
-  }
+void Session::wake() {
+  std::uint64_t one = 1;
+  (void)!::write(wake_fd_, &one, sizeof one);
 }
 
-void Session::process_input(Lock& lock, SteadyTime until) {
-  if (reading_) {  // another waiter reads; its round wakes us
-    auto round = rounds_;
-    progress_.wait_until(lock, until, [&] { return rounds_ != round || closed_; });
-    return;
-  }
-  reading_ = true;
-  pollfd fds[2] = {{ssh_get_fd(ssh_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+Session::Jobs Session::end_jobs(bool lost) {
+  Jobs over = std::move(jobs_);
+  jobs_.clear();
+  for (auto& job : over) job->end(lost);
+  return over;
+}
+
+void Session::finish(Lock& lock, Jobs& over) {
+  if (over.empty()) return;
   lock.unlock();
-  ::poll(fds, 2, static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+  for (auto& job : over) job->finish();
+  over.clear();
   lock.lock();
-  reading_ = false;
-  if (!closed_) ssh_event_dopoll(event_, 0);
-  ++rounds_;
-  progress_.notify_all();
 }
 
-void Session::with_lock(const std::function<void(ssh_session)>& body) {
+void Session::start(std::unique_ptr<Job> job) {
   Lock lock(mutex_);
-  if (!closed_) body(ssh_);
+  if (usable()) {
+    if (!job->advance(ssh_, std::chrono::steady_clock::now())) {
+      // An idle reader waits without a bound; a busy one looks at the deadlines every read slice.
+      if (jobs_.empty()) wake();
+      jobs_.push_back(std::move(job));
+      return;
+    }
+  } else {
+    job->end(lost_ || !closed_);
+  }
+  lock.unlock();
+  job->finish();
+}
+
+void Session::read_loop() {
+  pthread_setname_np(pthread_self(), "ssh-session");
+  Lock lock(mutex_);
+  while (usable()) {
+    int wait = -1;  // an idle session waits for the server, a new job or a close
+    if (!jobs_.empty()) {
+      auto now = std::chrono::steady_clock::now();
+      auto until = now + read_slice;
+      for (const auto& job : jobs_)
+        if (auto due = job->due()) until = std::min(until, *due);
+      wait = static_cast<int>(
+          std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+    }
+    pollfd fds[2] = {{ssh_get_fd(ssh_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    lock.unlock();
+    ::poll(fds, 2, wait);
+    std::uint64_t woken;
+    if (fds[1].revents & POLLIN) (void)!::read(wake_fd_, &woken, sizeof woken);
+    lock.lock();
+    if (closed_) break;
+    ssh_event_dopoll(event_, 0);
+    // What arrived just before the connection ended may still end a job well.
+    bool connected = ssh_is_connected(ssh_);
+    auto now = std::chrono::steady_clock::now();
+    Jobs over;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      bool ended = (*it)->advance(ssh_, now);
+      if (!ended && !connected) {
+        (*it)->end(true);
+        ended = true;
+      }
+      if (ended) {
+        over.push_back(std::move(*it));
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    finish(lock, over);
+  }
+  if (closed_) return;  // close() ended the jobs
+  Jobs over = end_jobs(true);
+  finish(lock, over);
 }
 
 void Session::close() {
   Lock lock(mutex_);
   if (closed_) return;
   closed_ = true;
+  Jobs over = end_jobs(lost_);
   ssh_disconnect(ssh_);  // also frees every channel of the session
-  std::uint64_t one = 1;
-  (void)!::write(wake_fd_, &one, sizeof one);
-  progress_.notify_all();
+  wake();
+  finish(lock, over);
 }
 
 void Session::keep_alive(int max_missed) {

@@ -2,18 +2,18 @@
 // One open, authenticated SSH session, shared by the session table and by the
 // remote commands running on it. libssh sessions are not thread-safe, so every
 // libssh call on one is made under its lock; nobody holds that lock while
-// waiting for the network. One reader at a time waits on the socket, then
-// processes what arrived for every channel (their callbacks fill each command's
-// own state) and wakes the other waiters, so a long terminal command and a
-// metrics round share the session without blocking each other.
+// waiting for the network. The session's own reader thread waits on its socket
+// and carries every command on it forward (a Job each), so a command that never
+// ends holds its channel and this reader, and no worker of anyone's.
 #include <libssh/libssh.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace pelkin::ssh {
 
@@ -21,24 +21,33 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 class Session {
  public:
+  // Work the reader carries forward, such as one command on its channel. Every
+  // call but `finish` is made with the session lock held, so it may use libssh.
+  class Job {
+   public:
+    virtual ~Job() = default;
+    // Goes on with what has arrived; true once the job is over.
+    virtual bool advance(ssh_session s, SteadyTime now) = 0;
+    // The session ended first: closed by us, or its connection lost. Its
+    // channels still exist, and this is the job's last use of them.
+    virtual void end(bool lost) = 0;
+    // When `advance` must run even if nothing arrives.
+    virtual std::optional<SteadyTime> due() const = 0;
+    // Once the job is over, without the lock: hands its result on. A job must
+    // not own its session: the session's last owner joins the reader.
+    virtual void finish() = 0;
+  };
+
   // Takes a connected, authenticated session in non-blocking mode.
   explicit Session(ssh_session ssh);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  enum class Wait { ready, closed, lost, timed_out };
+  // Takes its first step at once; a session that has ended ends the job here.
+  void start(std::unique_ptr<Job> job);
 
-  // Calls `ready` with the lock held (it may make libssh calls) until it
-  // returns true, processing arriving packets in between. Ends early when the
-  // session is closed or its connection lost, or when `deadline` passes.
-  Wait wait_until(const std::function<bool(ssh_session)>& ready, std::optional<SteadyTime> deadline);
-
-  // Runs `body` with the lock held, unless the session is closed: after a close
-  // the session's channels are gone and must not be touched.
-  void with_lock(const std::function<void(ssh_session)>& body);
-
-  // Sends the disconnect message without waiting for the peer and ends every wait.
+  // Sends the disconnect message without waiting for the peer and ends every job.
   void close();
 
   // The connection ended without a close of ours: the server or the network
@@ -52,20 +61,23 @@ class Session {
 
  private:
   using Lock = std::unique_lock<std::mutex>;
+  using Jobs = std::vector<std::unique_ptr<Job>>;
   bool usable() const;  // lock held
-  void process_input(Lock& lock, SteadyTime until);
+  void read_loop();
+  Jobs end_jobs(bool lost);                    // lock held; the caller finishes them
+  static void finish(Lock& lock, Jobs& over);  // without the lock
+  void wake();
 
-  mutable std::mutex mutex_;  // guards ssh_, event_ and the fields below, and every channel of the session
-  std::condition_variable progress_;
+  mutable std::mutex mutex_;  // guards ssh_, event_, every channel of the session and the fields below
   ssh_session ssh_;
   ssh_event event_;
-  int wake_fd_;  // close() ends the reader's wait on the socket
+  int wake_fd_;  // a new job or a close ends the reader's wait on the socket
   bool closed_ = false;
   bool lost_ = false;  // ended by the keep-alive check
-  bool reading_ = false;
-  std::uint64_t rounds_ = 0;  // input rounds processed; waiters watch it change
+  Jobs jobs_;
   int missed_ = 0;
   SteadyTime last_check_ = std::chrono::steady_clock::now();
+  std::thread reader_;  // last: it uses everything above
 };
 
 }  // namespace pelkin::ssh

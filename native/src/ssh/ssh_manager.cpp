@@ -135,6 +135,7 @@ std::filesystem::path expand_home(const std::string& path) {
 
 Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
                                               const SshTimeouts& timeouts) {
+  if (auto s = check_host_address(host.host); !s) return fail(s.error());
   ssh_session s = ssh_new();
   if (!s) return fail("连接失败: 无法创建会话");
   struct Release {
@@ -261,10 +262,22 @@ void SshManager::disconnect(const std::string& id) {
   if (removed) removed->close();
 }
 
-std::shared_ptr<Session> SshManager::session(const std::string& id) {
+bool SshManager::holds_session(const std::string& id) {
   std::lock_guard lock(sessions_mutex_);
-  auto it = sessions_.find(id);
-  return it == sessions_.end() ? nullptr : it->second;
+  return sessions_.contains(id);
+}
+
+std::shared_ptr<Session> SshManager::session(const std::string& id) {
+  std::shared_ptr<Session> found;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return nullptr;
+    found = it->second;
+  }
+  if (!found->lost()) return found;
+  drop_if_lost(id, found);
+  return nullptr;
 }
 
 void SshManager::drop_if_lost(const std::string& id, const std::shared_ptr<Session>& session) {

@@ -52,18 +52,24 @@ class SshManager {
   Result<std::string> test_connection(const SshHost& host);
   void disconnect(const std::string& id);
 
+  // Whether the table holds a session for the host, its connection lost or not.
+  bool holds_session(const std::string& id);
+  // The host's session, unless there is none or its connection is lost: a lost
+  // one is dropped from the table and closed.
   std::shared_ptr<Session> session(const std::string& id);
-  // Removes and closes `session` if its connection was lost and the table
-  // still holds it under `id`.
-  void drop_if_lost(const std::string& id, const std::shared_ptr<Session>& session);
 
-  // The SSH commands' own workers: a silent server never holds the shared ones.
+  // The workers of connects, tests and metric rounds, whose every wait is
+  // bounded: a silent server never holds the shared ones. A remote command
+  // waits for its end on its session's reader, not here.
   WorkerPool& lane() { return lane_; }
   // Each saved host's id in list order, with whether a live session is held for it.
   std::vector<std::pair<std::string, bool>> status();
 
  private:
   std::shared_ptr<Session> take_session(const std::string& id);  // sessions lock held
+  // Removes and closes `session` if its connection was lost and the table
+  // still holds it under `id`.
+  void drop_if_lost(const std::string& id, const std::shared_ptr<Session>& session);
   void keep_alive_loop();
 
   // Lock order: hosts_mutex_ before sessions_mutex_; nobody holding the

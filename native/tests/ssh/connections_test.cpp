@@ -1,5 +1,3 @@
-#include "ssh/ssh_manager.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -9,6 +7,8 @@
 
 #include "manager_fixture.h"
 #include "ssh/commands.h"
+#include "ssh/known_hosts.h"
+#include "ssh/ssh_manager.h"
 
 namespace pelkin::ssh {
 namespace {
@@ -123,7 +123,8 @@ TEST(SshConnect, SessionTableAndDisconnectMessage) {
   ASSERT_TRUE(m.manager.save_host(sshd.password_host("a")));
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(test_connection(m.manager, sshd.password_host("a"))), "\"连接成功\"");
-  EXPECT_EQ(answer(exec(m.manager, "a", "echo still here")), "\"still here\"");  // testing left it alone
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo still here")),
+            "\"still here\"");  // testing left it alone
   EXPECT_EQ(answer(all_status(m.manager)),
             R"([{"id":"a","connected":true,"last_seen":null,"last_error":null,"system_info":null}])");
 
@@ -131,18 +132,18 @@ TEST(SshConnect, SessionTableAndDisconnectMessage) {
   auto wrong = sshd.password_host("a");
   wrong.password = "nope";
   EXPECT_EQ(answer(connect(m.manager, wrong)), "认证失败");
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
   EXPECT_EQ(answer(disconnect(m.manager, "a")), "null");
   EXPECT_TRUE(sshd.log_shows(":11: Bye Bye")) << sshd.log();
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 
   // Deleting a host closes its session too.
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(delete_host(m.manager, "a")), "null");
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 }
 
 TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
@@ -152,7 +153,7 @@ TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
   for (int i = 0; i < 4; ++i)
     calls.push_back(std::async(std::launch::async, [&] { return connect(m.manager, sshd.password_host("a")); }));
   for (auto& c : calls) EXPECT_EQ(answer(c.get()), "null");
-  EXPECT_EQ(answer(exec(m.manager, "a", "echo one")), "\"one\"");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo one")), "\"one\"");
   // Three sessions were closed with a disconnect message, and one is open.
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   auto closed = [&] {
@@ -197,6 +198,91 @@ TEST(SshHostKey, ConcurrentFirstConnectionsRecordOneKey) {
   for (auto& c : calls) EXPECT_EQ(answer(c.get()), "\"连接成功\"");
   auto entries = Json::parse(testing::read_text(m.data.path() / "ssh_known_hosts.json"));
   EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(SshHostKey, OneEntryPerNormalisedHostAndPort) {
+  TempDir dir;
+  KnownHosts known(dir.path() / "ssh_known_hosts.json");
+  const HostKey key{"ssh-ed25519", "AAAAone", "SHA256:one"};
+  const HostKey changed{"ssh-ed25519", "AAAAtwo", "SHA256:two"};
+  ASSERT_TRUE(known.check("Example.com", 22, key));
+  for (const char* spelling : {"Example.com", "example.com.", "EXAMPLE.COM", "example.com"}) {
+    EXPECT_TRUE(known.check(spelling, 22, key)) << spelling;
+    auto refused = known.check(spelling, 22, changed);
+    EXPECT_FALSE(refused) << spelling;
+    if (!refused) {
+      EXPECT_TRUE(refused.error().starts_with("服务器的主机密钥与记录不符（收到 ssh-ed25519 SHA256:two）"));
+    }
+  }
+  EXPECT_TRUE(known.check("example.com", 2222, changed));  // another port is another server
+  auto entries = Json::parse(testing::read_text(dir.path() / "ssh_known_hosts.json"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["host"], "example.com");
+}
+
+TEST(SshHostKey, SpellingsOfOneServerMeetItsOneEntry) {
+  TestSshd sshd;
+  TestManager m;
+  auto as = [&](const char* spelling, const char* id = "h1") {
+    auto h = sshd.password_host(id);
+    h.host = spelling;
+    return h;
+  };
+  const auto file = m.data.path() / "ssh_known_hosts.json";
+  EXPECT_EQ(answer(test_connection(m.manager, as("LocalHost"))), "\"连接成功\"");
+  const std::string recorded = testing::read_text(file);
+  for (const char* spelling : {"localhost", "LOCALHOST", "LocalHost"})
+    EXPECT_EQ(answer(test_connection(m.manager, as(spelling))), "\"连接成功\"") << spelling;
+  EXPECT_EQ(Json::parse(recorded).size(), 1u);
+  EXPECT_EQ(Json::parse(recorded)[0]["host"], "localhost");
+
+  sshd.restart("host2_ed25519");
+  for (const char* spelling : {"localhost", "LOCALHOST"}) {
+    std::string got = answer(connect(m.manager, as(spelling)));
+    EXPECT_TRUE(got.starts_with("连接失败: 服务器的主机密钥与记录不符")) << spelling << ": " << got;
+  }
+  EXPECT_EQ(testing::read_text(file), recorded);
+
+  // An entry written under another spelling before entries were normalised still holds.
+  std::istringstream pub(testing::read_text(sshd.dir() / "host2_ed25519.pub"));
+  std::string type, blob;
+  pub >> type >> blob;
+  Json old = Json::array({Json{{"host", "LocalHost."}, {"port", sshd.port()}, {"type", type}, {"key", blob}}});
+  std::ofstream(file) << old.dump(2);
+  EXPECT_EQ(answer(connect(m.manager, as("localhost"))), "null");
+  EXPECT_EQ(Json::parse(testing::read_text(file)), old);  // met, not recorded again
+  sshd.restart("host_ed25519");
+  std::string got = answer(connect(m.manager, as("LOCALHOST")));
+  EXPECT_TRUE(got.starts_with("连接失败: 服务器的主机密钥与记录不符")) << got;
+}
+
+TEST(SshHostAddress, UserPartsWhiteSpaceAndControlCharactersAreRefusedOnSaveAndConnect) {
+  TestSshd sshd;
+  TestManager m;
+  const std::string refusal = "主机地址不能包含 @、空白或控制字符";
+  for (const char* address : {"pkt_pw@127.0.0.1", "a b", "127.0.0.1 ", "\t127.0.0.1", "127.0.0.1\n",
+                              "127.0.\x01"
+                              "0.1",
+                              "127.0.0.1\x7f", "127.0.0.1\u0085", "127.0.0.1\u3000"}) {
+    auto h = sshd.password_host("bad");
+    h.host = address;
+    EXPECT_EQ(answer(save_host(m.manager, h)), refusal) << address;
+    EXPECT_EQ(answer(connect(m.manager, h)), refusal) << address;
+    EXPECT_EQ(answer(test_connection(m.manager, h)), refusal) << address;
+  }
+  EXPECT_EQ(answer(list_hosts(m.manager)), "[]");
+  EXPECT_EQ(answer(all_status(m.manager)), "[]");
+  EXPECT_EQ(sshd.log().find("Connection from"), std::string::npos) << "nothing reached the server";
+  EXPECT_FALSE(std::filesystem::exists(m.data.path() / "ssh_known_hosts.json"));
+  // What stays allowed: names, addresses and international names.
+  for (const char* address : {"127.0.0.1", "localhost"}) {
+    auto h = sshd.password_host("good");
+    h.host = address;
+    EXPECT_EQ(answer(save_host(m.manager, h)), "null") << address;
+  }
+  auto h = sshd.password_host("idn");
+  h.host = "例子.测试";
+  EXPECT_EQ(answer(save_host(m.manager, h)), "null");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "manager_fixture.h"
 #include "ssh/commands.h"
+#include "ssh/utf8_text.h"
 
 namespace pelkin::ssh {
 namespace {
@@ -38,7 +39,7 @@ TEST(SshOutputText, DecodesOnceAndTrimsUnicodeWhiteSpace) {
 class SshExec : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null"); }
-  std::string run(const std::string& command) { return answer(exec(m.manager, "a", command)); }
+  std::string run(const std::string& command) { return answer(testing::exec_and_wait(m.manager, "a", command)); }
   TestSshd sshd;
   TestManager m;
 };
@@ -89,7 +90,7 @@ TEST(SshKeepAlive, AnIdleSessionToALiveServerStaysOpen) {
   TestManager m(timeouts);
   ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_EQ(answer(exec(m.manager, "a", "echo alive")), "alive");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo alive")), "alive");
   EXPECT_NE(sshd.log().find("rtype keepalive@openssh.com want_reply 1"), std::string::npos);
 }
 
@@ -100,7 +101,8 @@ TEST(SshKeepAlive, ASilentServerEndsTheSessionAndItsWaits) {
   timeouts.keep_alive_max = 2;
   TestManager m(timeouts);
   ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
-  auto long_one = std::async(std::launch::async, [&] { return answer(exec(m.manager, "a", "echo up; sleep 60")); });
+  auto long_one = std::async(std::launch::async,
+                             [&] { return answer(testing::exec_and_wait(m.manager, "a", "echo up; sleep 60")); });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   sshd.signal_connections(SIGSTOP);
   bool ended = long_one.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
@@ -108,7 +110,7 @@ TEST(SshKeepAlive, ASilentServerEndsTheSessionAndItsWaits) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(long_one.get(), "error: 执行命令失败: 连接已断开");
   // The dead session is dropped from the table.
-  EXPECT_EQ(answer(exec(m.manager, "a", "true")), "error: 未连接到该主机");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "error: 未连接到该主机");
   EXPECT_EQ(system_info(m.manager, "a").error(), "未连接到该主机");
 }
 

@@ -89,7 +89,7 @@ int main() {
   std::vector<double> execs;
   for (int i = 0; i < 20; ++i) {
     start = Stopwatch::now();
-    (void)exec(m.manager, "one", "hostname");
+    (void)testing::exec_and_wait(m.manager, "one", "hostname");
     execs.push_back(ms_since(start));
   }
   print_figures("ssh_exec of one short command", execs);
