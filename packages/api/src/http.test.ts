@@ -51,6 +51,13 @@ describe('HttpClient requests', () => {
     expect(server.seen.every((s) => s.headers['content-type'] === 'application/json')).toBe(true);
   });
 
+  it('with an empty base URL a path stays page-relative', async () => {
+    const sent = vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response('{}'));
+    await new HttpClient('').get('/api/projects');
+    expect(sent.mock.calls.map(([url]) => url)).toEqual(['/api/projects']);
+    sent.mockRestore();
+  });
+
   it.each([
     { name: 'stored token replaces the caller value', token: 't1', expected: 'Bearer t1' },
     { name: 'without a token the caller value stays', token: null, expected: 'Basic mine' },
