@@ -16,14 +16,14 @@ export interface CannedReply {
 }
 
 export interface LoopbackServer {
-  /** `http://127.0.0.1:<port>`, set once the suite has started. */
+  // `http://127.0.0.1:<port>`, set once the suite has started.
   base: string;
   seen: SeenRequest[];
-  /** Answer for a request URL; back to the suite's default after each test. */
+  // Answer for a request URL; back to the suite's default after each test.
   reply: (url: string) => CannedReply;
 }
 
-/** A loopback HTTP server standing in for the service for the whole suite; it records every request. */
+// A loopback HTTP server standing in for the service for the whole suite; it records every request.
 export function serveOnLoopback(defaultReply: (url: string) => CannedReply): LoopbackServer {
   const loopback: LoopbackServer = { base: '', seen: [], reply: defaultReply };
   let server: Server;
@@ -60,7 +60,7 @@ export function memoryStorage(store: Map<string, string>) {
   };
 }
 
-/** Stands a Map in for localStorage; emptied after each test. */
+// Stands a Map in for localStorage; emptied after each test.
 export function stubLocalStorage(): Map<string, string> {
   const store = new Map<string, string>();
   vi.stubGlobal('localStorage', memoryStorage(store));
