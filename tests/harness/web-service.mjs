@@ -117,3 +117,6 @@ export function serveImages(service, files) {
     service.route('GET', path, () => ({ body: png, type: 'image/png' }));
   }
 }
+
+// A responder that takes the request and never answers: a service that accepts and then hangs.
+export const neverAnswer = () => new Promise(() => {});

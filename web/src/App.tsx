@@ -11,7 +11,7 @@ import { SplashScreen } from './components/splash/SplashScreen';
 import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
 import { Spinner } from './components/ui/Spinner';
 import { UpdateNotification } from './components/update/UpdateNotification';
-import { apiSocket } from './lib/api-client';
+import { apiClient } from './lib/api-client';
 import { isDesktop, isMobile } from './lib/desktop-env';
 
 function Loading() {
@@ -29,8 +29,8 @@ export function App() {
   const { label, checked, user, onLogin, signOut } = useSignIn(chat.adoptUser, chat.clearUser);
 
   useEffect(() => {
-    apiSocket.connect();
-    return () => apiSocket.disconnect();
+    apiClient.ws.connect();
+    return () => apiClient.ws.disconnect();
   }, []);
 
   useEffect(() => (isDesktop() ? bridgeIslandToNotifications() : undefined), [label]);

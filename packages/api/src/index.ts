@@ -1,4 +1,5 @@
-// The maker's live-event socket client: the one part of the web service the page keeps open.
-// Requests to the web service go through the page's own road (web/src/lib/service-fetch.ts).
+// The web-service client package.
 export * from './types';
+export * from './http';
 export * from './websocket';
+export * from './client';

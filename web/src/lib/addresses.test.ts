@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { apiSocketUrl, programUrl, serviceSocketUrl, serviceUrl } from './addresses';
+import { programUrl, serviceSocketUrl, serviceUrl } from './addresses';
 
 describe('addresses', () => {
   it.each([
@@ -17,16 +17,6 @@ describe('addresses', () => {
     ['', { protocol: 'pelkin:', host: 'app.invalid' }, 'ws://app.invalid/api/work/ws?taskId=t'],
   ])('service socket against %j at %j', (base, location, expected) => {
     expect(serviceSocketUrl('/api/work/ws?taskId=t', base, location)).toBe(expected);
-  });
-
-  it.each([
-    ['wss://api.example/', { protocol: 'https:', host: 'x' }, 'wss://api.example/'],
-    ['', { protocol: 'https:', host: 'site.example:8443' }, 'wss://site.example:8443/ws'],
-    ['', { protocol: 'http:', host: '127.0.0.1:5000' }, 'ws://127.0.0.1:5000/ws'],
-    ['', { protocol: 'pelkin:', host: 'app.invalid' }, 'ws://app.invalid/ws'],
-    ['', undefined, ''],
-  ])('live-event socket %j at %j', (setting, location, expected) => {
-    expect(apiSocketUrl(setting, location)).toBe(expected);
   });
 
   it('program files lie under the program origin', () => {

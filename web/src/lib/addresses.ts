@@ -1,6 +1,8 @@
 // How every address the page uses is formed: web-service routes against the build's service base
 // (web/.env.production), sockets against the same base or the build's socket setting, and the
 // program's own files under the origin the desktop program serves its page from.
+import { joinURL } from '@pelkin/api';
+
 export const API_BASE_URL: string = import.meta.env.VITE_API_BASE_URL ?? '';
 export const WS_URL: string = import.meta.env.VITE_WS_URL ?? '';
 
@@ -14,11 +16,9 @@ export interface PageLocation {
 
 export const pageLocation = (): PageLocation | undefined => (typeof window !== 'undefined' ? window.location : undefined);
 
-// A route of the web service. An empty base keeps it page-relative, as for a page the service
-// serves itself.
-export function serviceUrl(path: string, base: string = API_BASE_URL): string {
-  return base.replace(/\/+$/, '') + path;
-}
+// A route of the web service, joined as the client package joins its routes. An empty base keeps
+// it page-relative, as for a page the service serves itself.
+export const serviceUrl = (path: string, base: string = API_BASE_URL): string => joinURL(base, path);
 
 // A path on the page's own host as a socket address ("wss:" under "https:", else "ws:"); empty
 // where there is no page.
@@ -31,11 +31,6 @@ export function pageSocketUrl(path: string, location: PageLocation | undefined):
 export function serviceSocketUrl(path: string, base: string = API_BASE_URL, location = pageLocation()): string {
   if (base) return serviceUrl(path, base).replace(/^http(s?):/i, 'ws$1:');
   return pageSocketUrl(path, location);
-}
-
-// The maker's live-event socket: the build's setting, else "/ws" on the page's own host.
-export function apiSocketUrl(setting: string, location: PageLocation | undefined): string {
-  return setting || pageSocketUrl('/ws', location);
 }
 
 // A file the program serves to its own page, such as an engine result under "/media/".

@@ -1,5 +1,6 @@
 // Turning failures into the texts the views show: a thrown value, or a request the web service
 // refused. Texts that more than one view shows are named here, once.
+import { HttpError } from '@pelkin/api';
 import { isRecord } from './json-reply';
 
 export const UNKNOWN_FAILURE = '发生未知错误，请稍后重试';
@@ -34,4 +35,13 @@ export function refusalText(status: number, reply: unknown, keys: readonly strin
     }
   }
   return `${failed} (${status})`;
+}
+
+// For a request's rejection: a refused status becomes an error with the view's text (as
+// `refusalText`); any other failure passes on unchanged.
+export function refusedAs(keys: readonly string[], failed = REQUEST_FAILED): (error: unknown) => never {
+  return (error) => {
+    if (error instanceof HttpError) throw new Error(refusalText(error.status, error.reply, keys, failed));
+    throw error;
+  };
 }

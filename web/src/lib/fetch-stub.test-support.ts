@@ -28,3 +28,13 @@ export async function loadWithServiceBase<T>(base: string, load: () => Promise<T
   vi.resetModules();
   return load();
 }
+
+// The JSON decoder's text for a body that is not JSON: what a view shows as that failure's own.
+export function decoderText(body: string): string {
+  try {
+    JSON.parse(body);
+  } catch (error) {
+    return (error as Error).message;
+  }
+  throw new Error(`${body} is JSON`);
+}

@@ -49,8 +49,9 @@ export function useImageModels(
     };
     setLoading(true);
     getJson('/api/image/models', { base, signal: controller.signal }).then(
-      ({ ok, body }) => {
-        if (!ok || body === undefined) return install(FALLBACK_MODELS);
+      (body) => {
+        // A bodiless reply holds no list: a failure, not an empty list.
+        if (body === undefined) return install(FALLBACK_MODELS);
         const list = readImageModels(body);
         install(list.length > 0 ? list : latest.current.emptyListModels);
       },

@@ -1,9 +1,10 @@
-// Reading the web service's image replies, shared by the image view and the canvas: the image
-// addresses of a generation or edit reply, and the model list.
-import { NO_IMAGE_RETURNED, refusalText } from './failure-text';
+// The web service's image replies, shared by the image view and the canvas: the image addresses
+// of a generation or edit request, and the model list.
+import { NO_IMAGE_RETURNED, refusedAs } from './failure-text';
 import { isImageAddress } from './image-address';
 import { isRecord } from './json-reply';
-import type { ServiceReply } from './service-fetch';
+import { postJson, type ServiceOptions } from './service-fetch';
+import { TIME_LIMITS } from './time-limits';
 
 export interface ImageModel {
   id: string;
@@ -55,11 +56,14 @@ export function readImageModels(reply: unknown): ImageModel[] {
   });
 }
 
-// The image addresses of a generation or edit reply; a refusal rejects with the reply's
-// `message`, `error` or `detail` (else the status), a reply without any image with its own text.
-export function imagesOf({ ok, status, body }: ServiceReply): string[] {
-  if (!ok || body === undefined) throw new Error(refusalText(status, body, ['message', 'error', 'detail']));
-  const addresses = normalizeImages(body);
+const REFUSAL_KEYS = ['message', 'error', 'detail'];
+
+// The image addresses of a generation or edit request, which waits as long as generation may; a
+// refusal rejects with the reply's `message`, `error` or `detail` (else the status), a reply
+// without any image with its own text.
+export async function requestImageAddresses(path: string, body: object, options: ServiceOptions): Promise<string[]> {
+  const reply = await postJson(path, body, { limitMs: TIME_LIMITS.generationMs, ...options }).catch(refusedAs(REFUSAL_KEYS));
+  const addresses = normalizeImages(reply);
   if (addresses.length === 0) throw new Error(NO_IMAGE_RETURNED);
   return addresses;
 }

@@ -1,16 +1,20 @@
 // @vitest-environment node
 import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { getJson, isAbort, postForm, postJson } from './service-fetch';
+import { ACCESS_TOKEN_KEY, HttpError } from '@pelkin/api';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { getJson, isAbort, postForm, postJson, whateverStatus } from './service-fetch';
+import { TIME_LIMITS } from './time-limits';
 
-// A loopback service answering each path from a table and recording what it was sent.
+// A loopback service answering each path from a table and recording what it was sent; a path
+// without an answer is accepted and never answered.
 const seen: { method: string; url: string; headers: IncomingHttpHeaders; body: string }[] = [];
-const answers: Record<string, { status: number; body: string; delay?: number }> = {
+const answers: Record<string, { status: number; body: string }> = {
   '/api/ok': { status: 200, body: '{"a":[1]}' },
-  '/api/refused': { status: 403, body: '{"error":"no"}' },
+  '/api/empty': { status: 204, body: '' },
+  '/api/plain': { status: 200, body: 'plain text' },
+  '/api/refused': { status: 403, body: '{"error":"no","detail":"d"}' },
   '/api/html': { status: 502, body: '<html>bad gateway</html>' },
-  '/api/slow': { status: 200, body: '{}', delay: 2000 },
 };
 let server: Server;
 let base = '';
@@ -21,8 +25,8 @@ beforeAll(async () => {
     req.on('data', (chunk: Buffer) => (body += chunk.toString()));
     req.on('end', () => {
       seen.push({ method: req.method!, url: req.url!, headers: req.headers, body });
-      const answer = answers[req.url!] ?? { status: 404, body: '' };
-      setTimeout(() => res.writeHead(answer.status).end(answer.body), answer.delay ?? 0);
+      const answer = answers[req.url!];
+      if (answer) res.writeHead(answer.status).end(answer.body);
     });
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -32,17 +36,36 @@ afterAll(() => {
   server.closeAllConnections();
   return new Promise<void>((resolve) => server.close(() => resolve()));
 });
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+const failureOf = (pending: Promise<unknown>) => pending.then(() => undefined, (e: unknown) => e);
 
 describe('the road to the web service', () => {
   it.each([
-    ['a JSON reply', '/api/ok', { status: 200, ok: true, body: { a: [1] } }],
-    ['a refusal keeps its body', '/api/refused', { status: 403, ok: false, body: { error: 'no' } }],
-    ['a body that is not JSON reads as undefined', '/api/html', { status: 502, ok: false, body: undefined }],
+    ['a JSON reply is decoded', '/api/ok', { a: [1] }],
+    ['a bodiless 204 gives no value', '/api/empty', undefined],
   ])('%s', async (_name, path, reply) => {
     await expect(getJson(path, { base })).resolves.toEqual(reply);
   });
 
-  it('sends JSON and forms against the base, with their headers', async () => {
+  it.each([
+    ['keeps the decoded body of a JSON refusal', '/api/refused', 403, 'no', { error: 'no', detail: 'd' }],
+    ['keeps the status line of one that is not JSON', '/api/html', 502, 'HTTP 502 Bad Gateway', undefined],
+  ])('a refused status rejects with an HttpError that %s', async (_name, path, status, text, reply) => {
+    const failure = await failureOf(postJson(path, {}, { base }));
+    expect(failure).toBeInstanceOf(HttpError);
+    expect(failure).toMatchObject({ status, message: text, reply });
+  });
+
+  it('a successful reply that is not JSON rejects with the decoder\'s error', async () => {
+    expect(await failureOf(getJson('/api/plain', { base }))).toBeInstanceOf(SyntaxError);
+  });
+
+  it('sends JSON and forms against the base with their own headers, and never the client\'s token', async () => {
+    vi.stubGlobal('localStorage', { getItem: (key: string) => (key === ACCESS_TOKEN_KEY ? 'secret' : null) });
     const from = seen.length;
     await getJson('/api/ok', { base });
     await postJson('/api/ok', { task: 't' }, { base });
@@ -54,13 +77,47 @@ describe('the road to the web service', () => {
     expect([json.method, json.headers['content-type'], json.body]).toEqual(['POST', 'application/json', '{"task":"t"}']);
     expect(multipart.headers['content-type']).toMatch(/^multipart\/form-data; boundary=/);
     expect(multipart.body).toContain('filename="a.png"');
+    expect(seen.slice(from).map((r) => r.headers.authorization)).toEqual([undefined, undefined, undefined]);
   });
 
-  it('rejects when no reply arrives: an unreachable service, an abort', async () => {
-    await expect(getJson('/api/ok', { base: 'http://127.0.0.1:1' })).rejects.toBeInstanceOf(TypeError);
+  it('rejects when no reply arrives: an unreachable service, the caller\'s abort', async () => {
+    expect(await failureOf(getJson('/api/ok', { base: 'http://127.0.0.1:1' }))).toBeInstanceOf(TypeError);
     const controller = new AbortController();
-    const pending = getJson('/api/slow', { base, signal: controller.signal });
+    const pending = getJson('/api/never', { base, signal: controller.signal });
     controller.abort();
-    expect(isAbort(await pending.catch((e: unknown) => e))).toBe(true);
+    expect(isAbort(await failureOf(pending))).toBe(true);
+  });
+});
+
+describe('time limits', () => {
+  const form = () => new FormData();
+  it.each([
+    ['a read', () => getJson('/api/never', { base }), TIME_LIMITS.requestMs],
+    ['a JSON post', () => postJson('/api/never', {}, { base }), TIME_LIMITS.requestMs],
+    ['an upload', () => postForm('/api/never', form(), { base }), TIME_LIMITS.uploadMs],
+    ['a generation', () => postJson('/api/never', {}, { base, limitMs: TIME_LIMITS.generationMs }), TIME_LIMITS.generationMs],
+  ])('%s that is never answered fails at its limit with the time-out text', async (_name, send, limit) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let settled = false;
+    const failure = failureOf(send()).finally(() => (settled = true));
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    await new Promise((resolve) => setImmediate(resolve));
+    expect(settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await failure).toEqual(new Error(`请求超时（${limit}ms）`));
+  });
+});
+
+describe('whateverStatus', () => {
+  it.each([
+    ['a success', '/api/ok', { refused: false, body: { a: [1] } }],
+    ['a refusal with its body', '/api/refused', { refused: true, body: { error: 'no', detail: 'd' } }],
+    ['a refusal that is not JSON', '/api/html', { refused: true, body: undefined }],
+  ])('reads %s', async (_name, path, reply) => {
+    await expect(whateverStatus(getJson(path, { base }))).resolves.toEqual(reply);
+  });
+
+  it('still rejects when no reply arrives', async () => {
+    expect(await failureOf(whateverStatus(getJson('/api/ok', { base: 'http://127.0.0.1:1' })))).toBeInstanceOf(TypeError);
   });
 });

@@ -1,38 +1,49 @@
-// The page's one road to the web service: every request of every view goes through these three,
-// against the build's service base (or a view's own base) and with the caller's abort signal.
+// The page's road to the web service, on the client package's one transport: every request of
+// every view goes through these three, against the build's service base (or a view's own base),
+// with the caller's abort signal and a time limit. Each resolves with the reply decoded from JSON
+// (no value for a bodiless 204) and rejects with the package's `HttpError` for a refused status
+// (the refused reply's decoded body on its `reply`), with the abort reason (the time-out text
+// when the limit passes), or with the transport's or the decoder's error.
+import { HttpError, sendRequest, type TransportRequest } from '@pelkin/api';
 import { API_BASE_URL, serviceUrl } from './addresses';
-import { parseJson } from './json-reply';
-
-export interface ServiceReply {
-  status: number;
-  // A status from 200 to 299.
-  ok: boolean;
-  // The body read as JSON whatever the status; undefined when it is not JSON.
-  body: unknown;
-}
+import { TIME_LIMITS } from './time-limits';
 
 export interface ServiceOptions {
   base?: string;
   signal?: AbortSignal;
+  // Milliseconds; by default the limit of the request's kind (a form is an upload).
+  limitMs?: number;
 }
 
+// The views send no token and only the headers their requests name.
 const ACCEPT_JSON = { Accept: 'application/json' };
 const SEND_JSON = { 'Content-Type': 'application/json', Accept: 'application/json' };
 
-// Resolves with any status; rejects only when no reply arrives (transport failure or abort).
-async function send(path: string, init: RequestInit, { base = API_BASE_URL, signal }: ServiceOptions): Promise<ServiceReply> {
-  const response = await fetch(serviceUrl(path, base), { ...init, signal });
-  return { status: response.status, ok: response.ok, body: parseJson(await response.text()) };
+type Sent = Pick<TransportRequest, 'method' | 'headers' | 'body'>;
+
+function send(path: string, sent: Sent, kindLimitMs: number, { base = API_BASE_URL, signal, limitMs = kindLimitMs }: ServiceOptions) {
+  return sendRequest<unknown>(serviceUrl(path, base), { ...sent, signal, timeout: limitMs });
 }
 
-export const getJson = (path: string, options: ServiceOptions = {}): Promise<ServiceReply> =>
-  send(path, { headers: ACCEPT_JSON }, options);
+export const getJson = (path: string, options: ServiceOptions = {}): Promise<unknown> =>
+  send(path, { method: 'GET', headers: ACCEPT_JSON }, TIME_LIMITS.requestMs, options);
 
-export const postJson = (path: string, body: unknown, options: ServiceOptions = {}): Promise<ServiceReply> =>
-  send(path, { method: 'POST', headers: SEND_JSON, body: JSON.stringify(body) }, options);
+export const postJson = (path: string, body: unknown, options: ServiceOptions = {}): Promise<unknown> =>
+  send(path, { method: 'POST', headers: SEND_JSON, body: JSON.stringify(body) }, TIME_LIMITS.requestMs, options);
 
 // A multipart form; the browser sets its content type with the boundary.
-export const postForm = (path: string, form: FormData, options: ServiceOptions = {}): Promise<ServiceReply> =>
-  send(path, { method: 'POST', body: form }, options);
+export const postForm = (path: string, form: FormData, options: ServiceOptions = {}): Promise<unknown> =>
+  send(path, { method: 'POST', body: form }, TIME_LIMITS.uploadMs, options);
+
+// For a view that reads a refusal's body as it reads a success's: the reply's body whatever its
+// status; rejects only when no reply arrives or a successful one is not JSON.
+export async function whateverStatus(request: Promise<unknown>): Promise<{ refused: boolean; body: unknown }> {
+  try {
+    return { refused: false, body: await request };
+  } catch (error) {
+    if (error instanceof HttpError) return { refused: true, body: error.reply };
+    throw error;
+  }
+}
 
 export const isAbort = (error: unknown): boolean => error instanceof DOMException && error.name === 'AbortError';

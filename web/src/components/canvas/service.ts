@@ -1,8 +1,7 @@
 // The canvas's requests to the web service: a generation onto the canvas and an edit (inpaint or
 // outpaint) of a layer, each answered by the first image address of its reply. The model list is
 // the shared one of lib/image-models.
-import { imagesOf } from '../../lib/image-reply';
-import { postJson } from '../../lib/service-fetch';
+import { requestImageAddresses } from '../../lib/image-reply';
 
 export interface GenerateRequest {
   prompt: string;
@@ -19,7 +18,7 @@ export interface EditRequest {
 }
 
 async function firstImage(path: string, body: object, base: string): Promise<string> {
-  const [first] = imagesOf(await postJson(path, body, { base }));
+  const [first] = await requestImageAddresses(path, body, { base });
   return first;
 }
 

@@ -1,4 +1,5 @@
 // Off-screen drawing surfaces: the inpaint mask, the outpaint source and mask, and the export.
+import { TIME_LIMITS } from '../../lib/time-limits';
 import { TEXT_COLOUR, textFont, type ExportPlan } from './export-plan';
 import type { OutpaintPlan } from './outpaint';
 
@@ -15,12 +16,24 @@ export function createSurface(width: number, height: number): { canvas: HTMLCanv
   return { canvas, ctx };
 }
 
+// An image from a layer's or the service's address; one that has not loaded within the limit
+// fails like one that cannot load, and its load is dropped.
 export function loadImage(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
+    const timer = setTimeout(() => {
+      image.removeAttribute('src');
+      reject(new Error(IMAGE_FAILED));
+    }, TIME_LIMITS.imageLoadMs);
     image.crossOrigin = 'anonymous';
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error(IMAGE_FAILED));
+    image.onload = () => {
+      clearTimeout(timer);
+      resolve(image);
+    };
+    image.onerror = () => {
+      clearTimeout(timer);
+      reject(new Error(IMAGE_FAILED));
+    };
     image.src = url;
   });
 }

@@ -1,17 +1,13 @@
 // The chat's web-service requests: the model list, uploads and the plain reply request. All go to
 // the build's service base; the streamed reply's socket lies under the same base.
+import type { AIModel } from '@pelkin/api';
 import { serviceSocketUrl } from '../../lib/addresses';
 import { isRecord } from '../../lib/json-reply';
-import { getJson, postForm, postJson } from '../../lib/service-fetch';
+import { getJson, postForm, postJson, whateverStatus } from '../../lib/service-fetch';
+import { TIME_LIMITS } from '../../lib/time-limits';
 
 // One model of the service's list; the service may mark a model as local, which is not shown.
-export interface ModelInfo {
-  id: string;
-  name: string;
-  description: string;
-  vision: boolean;
-  reasoning: boolean;
-  brand: string;
+export interface ModelInfo extends AIModel {
   isLocal?: boolean;
 }
 
@@ -26,8 +22,8 @@ export const chatSocketUrl = (): string => serviceSocketUrl('/api/chat/ws');
 // The service's list, or an empty one when it is unavailable or says nothing usable.
 export async function requestModels(signal?: AbortSignal): Promise<ModelInfo[]> {
   try {
-    const { ok, body } = await getJson('/api/models', { signal });
-    if (!ok || !isRecord(body) || body.success !== true || !Array.isArray(body.data)) return [];
+    const body = await getJson('/api/models', { signal });
+    if (!isRecord(body) || body.success !== true || !Array.isArray(body.data)) return [];
     return body.data.filter((m): m is ModelInfo => isRecord(m) && typeof m.id === 'string' && typeof m.name === 'string');
   } catch {
     return [];
@@ -48,23 +44,23 @@ export async function requestUpload(file: File): Promise<UploadOutcome> {
   form.append('file', file);
   let reply;
   try {
-    reply = await postForm('/api/upload', form);
+    reply = await whateverStatus(postForm('/api/upload', form));
   } catch {
     return { kind: 'unavailable' };
   }
-  const { body } = reply;
+  const { refused, body } = reply;
   if (!isRecord(body)) return { kind: 'unavailable' };
   if (body.success === false) return { kind: 'refused' };
   const data = isRecord(body.data) ? body.data : {};
-  if (!reply.ok || body.success !== true || typeof data.url !== 'string' || !data.url) return { kind: 'unavailable' };
+  if (refused || body.success !== true || typeof data.url !== 'string' || !data.url) return { kind: 'unavailable' };
   return { kind: 'stored', url: data.url, name: optionalText(data.originalName), category: optionalText(data.category) };
 }
 
-// The reply of the plain request, or null when it fails or is empty.
+// The reply of the plain request, or null when it fails (past the limit among them) or is empty.
 export async function requestPostedReply(request: ReplyRequest): Promise<string | null> {
   try {
-    const { ok, body } = await postJson('/api/chat', request);
-    if (!ok || !isRecord(body)) return null;
+    const body = await postJson('/api/chat', request, { limitMs: TIME_LIMITS.generationMs });
+    if (!isRecord(body)) return null;
     const nested = isRecord(body.data) ? body.data.content : undefined;
     const reply = typeof nested === 'string' && nested ? nested : body.content;
     return typeof reply === 'string' && reply ? reply : null;

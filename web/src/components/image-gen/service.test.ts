@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { answerFetch } from '../../lib/fetch-stub.test-support';
+import { answerFetch, decoderText } from '../../lib/fetch-stub.test-support';
 import { generationRequest, requestImages, uploadAddress, uploadSource, UPLOAD_MALFORMED } from './service';
 import { typeRefusal, sizeRefusal, TOO_LARGE, TYPE_REFUSED } from './source-file';
 
@@ -30,7 +30,7 @@ describe('requests', () => {
     [429, '{"message":"","error":"busy","detail":"d"}', 'busy'],
     [429, '{"detail":"d"}', 'd'],
     [429, '<html>', '请求失败 (429)'],
-    [200, 'not json', '请求失败 (200)'],
+    [200, 'not json', decoderText('not json')],
     [200, '{"images":[]}', '未返回任何图片，请稍后重试'],
   ])('a %i reply %s fails with %j', async (status, body, text) => {
     answerFetch(status, body);
@@ -50,7 +50,7 @@ describe('requests', () => {
   it.each([
     [500, '{"url":"https://x/u.png"}', '上传失败 (500)'],
     [200, '{"url":"/relative.png"}', UPLOAD_MALFORMED],
-    [200, 'not json', UPLOAD_MALFORMED],
+    [200, 'not json', decoderText('not json')],
   ])('an upload answered %i %s fails with %j', async (status, body, text) => {
     answerFetch(status, body);
     await expect(uploadSource(new File(['x'], 'a.png'), '')).rejects.toThrow(text);

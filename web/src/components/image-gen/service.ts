@@ -1,10 +1,10 @@
 // The image view's web-service requests: generation and edits, and uploads of source images.
 // The model list is the shared one of lib/image-models.
-import { refusalText } from '../../lib/failure-text';
+import { refusedAs } from '../../lib/failure-text';
 import { isImageAddress } from '../../lib/image-address';
-import { imagesOf } from '../../lib/image-reply';
+import { requestImageAddresses } from '../../lib/image-reply';
 import { isRecord } from '../../lib/json-reply';
-import { postForm, postJson } from '../../lib/service-fetch';
+import { postForm } from '../../lib/service-fetch';
 import type { GenParams } from './types';
 
 export const UPLOAD_FAILED = '上传失败';
@@ -27,7 +27,7 @@ export function generationRequest(params: GenParams): { path: string; body: Reco
 // The addresses of the new images; rejects with the text the view shows.
 export async function requestImages(params: GenParams, base: string, signal: AbortSignal): Promise<string[]> {
   const { path, body } = generationRequest(params);
-  return imagesOf(await postJson(path, body, { base, signal }));
+  return requestImageAddresses(path, body, { base, signal });
 }
 
 const present = (value: unknown) => value !== undefined && value !== null;
@@ -44,10 +44,9 @@ export function uploadAddress(reply: unknown): string | null {
 export async function uploadSource(file: File, base: string): Promise<string> {
   const form = new FormData();
   form.append('file', file);
-  const { ok, status, body } = await postForm('/api/upload', form, { base });
   // An upload refusal shows its status alone, whatever text its reply holds.
-  if (!ok) throw new Error(refusalText(status, body, [], UPLOAD_FAILED));
-  const address = uploadAddress(body);
+  const reply = await postForm('/api/upload', form, { base }).catch(refusedAs([], UPLOAD_FAILED));
+  const address = uploadAddress(reply);
   if (!address) throw new Error(UPLOAD_MALFORMED);
   return address;
 }

@@ -1,5 +1,5 @@
 // Sign-in and registration against the web service, and the demo user that needs no server.
-import { postJson } from '../../lib/service-fetch';
+import { postJson, whateverStatus } from '../../lib/service-fetch';
 import { asUserInfo } from './session';
 import type { UserInfo } from './user';
 
@@ -43,8 +43,9 @@ export async function authenticate(mode: AuthMode, fields: AuthFields): Promise<
   const { path, body } = authRequest(mode, fields);
   let reply: unknown;
   try {
-    reply = (await postJson(path, body)).body;
+    reply = (await whateverStatus(postJson(path, body))).body;
   } catch {
+    // No reply (past the time limit among them), or one that is not JSON.
     return { ok: false, error: UNREACHABLE_TEXT };
   }
   return reply === undefined ? { ok: false, error: UNREACHABLE_TEXT } : readAuthReply(reply);

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { decoderText } from '../../lib/fetch-stub.test-support';
 import { WorkPanel } from './WorkPanel';
 
 // A socket the test opens, feeds and closes by hand.
@@ -83,7 +84,7 @@ describe('Work view', () => {
   it.each([
     ['a refused run with a message', 500, '{"message":"配额不足"}', '配额不足'],
     ['a reply that is not JSON', 502, '<html>bad gateway</html>', '请求失败 (502)'],
-    ['a success that is not JSON', 200, 'ok', '请求失败 (200)'],
+    ['a success that is not JSON', 200, 'ok', decoderText('ok')],
     ['a reply without task id', 200, '{"ok":true}', '未收到任务 ID'],
   ])('%s fails the run with its text', async (_name, status, body, text) => {
     vi.stubGlobal('fetch', vi.fn(() => reply(status, body)));

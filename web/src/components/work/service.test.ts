@@ -35,10 +35,17 @@ describe('run request', () => {
     [503, '{"message":null,"error":"e"}', 'e'],
     [503, '{}', '请求失败 (503)'],
     [503, '<html>', '请求失败 (503)'],
-    [200, 'not json', '请求失败 (200)'],
-    [200, '{"ok":true}', NO_TASK_ID],
-  ])('a %i reply %s fails with %j', async (status, body, error) => {
+  ])('a %i reply %s is refused with %j', async (status, body, error) => {
     answerFetch(status, body);
-    await expect(run()).resolves.toEqual({ ok: false, error });
+    await expect(run()).rejects.toThrow(new Error(error));
+  });
+
+  it.each([
+    ['a success that is not JSON fails with the decoder\'s text', 200, 'not json', SyntaxError],
+    ['a success without a task id', 200, '{"ok":true}', NO_TASK_ID],
+  ])('%s', async (_name, status, body, outcome) => {
+    answerFetch(status, body);
+    if (typeof outcome === 'string') await expect(run()).resolves.toEqual({ ok: false, error: outcome });
+    else await expect(run()).rejects.toBeInstanceOf(outcome);
   });
 });

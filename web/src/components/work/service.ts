@@ -1,6 +1,6 @@
 // The Work view's web-service requests: the run request and the address of its progress socket.
 import { serviceSocketUrl } from '../../lib/addresses';
-import { refusalText } from '../../lib/failure-text';
+import { refusedAs } from '../../lib/failure-text';
 import { isRecord } from '../../lib/json-reply';
 import { postJson } from '../../lib/service-fetch';
 
@@ -24,11 +24,12 @@ export function extractTaskId(reply: unknown): string | null {
   return typeof found === 'string' && found !== '' ? found : null;
 }
 
-// Posts the trimmed task and context with the model. Resolves with the task id or the refusal's
-// text; rejects when no reply arrives.
+// Posts the trimmed task and context with the model. Resolves with the task id, or a failure when
+// the reply names none; rejects with the refusal's text, or the failure's own when no reply
+// arrives (the time-out text past the limit) or it is not JSON.
 export async function requestRun(task: string, model: string, context: string, signal: AbortSignal): Promise<RunStart> {
-  const { ok, status, body } = await postJson('/api/work/run', { task: task.trim(), model, context: context.trim() }, { signal });
-  if (!ok || body === undefined) return { ok: false, error: refusalText(status, ok ? undefined : body, REFUSAL_KEYS) };
-  const taskId = extractTaskId(body);
+  const body = { task: task.trim(), model, context: context.trim() };
+  const reply = await postJson('/api/work/run', body, { signal }).catch(refusedAs(REFUSAL_KEYS));
+  const taskId = extractTaskId(reply);
   return taskId ? { ok: true, taskId } : { ok: false, error: NO_TASK_ID };
 }
