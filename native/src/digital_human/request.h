@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "lib/http_client.h"
 #include "lib/json_decode.h"
 #include "service.h"
 
@@ -20,12 +21,6 @@ enum class Method { get, post };
 // optimisation, a generation or download that answers when done) keeps it.
 inline constexpr std::chrono::milliseconds kHealthTimeout{3'000};
 inline constexpr std::chrono::milliseconds kQueryTimeout{30'000};
-
-// Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex digits.
-std::string percent_encode(std::string_view text);
-
-// The standard reason phrase of an HTTP status code, or "<unknown status code>".
-std::string_view reason_phrase(long status);
 
 // The decoding failure of a reply from `url`.
 Error decoding_failure(const std::string& url, const std::string& cause);

@@ -14,6 +14,13 @@
 
 namespace pelkin {
 
+// Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex
+// digits: a query value that stays one value whatever it holds.
+std::string percent_encode(std::string_view text);
+
+// The standard reason phrase of an HTTP status code, or "<unknown status code>".
+std::string_view reason_phrase(long status);
+
 struct HttpReply {
   bool head_received = false;  // a status line and its headers arrived
   long status = 0;

@@ -8,20 +8,6 @@
 namespace pelkin::testing {
 namespace {
 
-TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"abcXYZ019-._~", "abcXYZ019-._~"},
-      {"a b", "a%20b"},
-      {"a/b", "a%2Fb"},
-      {"k=v&x#y", "k%3Dv%26x%23y"},
-      {"100%", "100%25"},
-      {"+", "%2B"},
-      {"数", "%E6%95%B0"},
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(dh::percent_encode(in), out) << in;
-}
-
 TEST(NumberText, PlainDecimalNeverHasAnExponent) {
   const std::pair<double, std::string> cases[] = {
       {30, "30"},
@@ -41,14 +27,6 @@ TEST(NumberText, WholeNumberRoundsHalfToEven) {
       {12.5, "12"}, {13.5, "14"}, {45.6, "46"}, {50, "50"}, {0, "0"}, {99.4, "99"}, {100, "100"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(dh::whole_number(in), out) << in;
-}
-
-TEST(ReasonPhrase, StandardPhrasesAndUnknownCodes) {
-  EXPECT_EQ(dh::reason_phrase(404), "Not Found");
-  EXPECT_EQ(dh::reason_phrase(500), "Internal Server Error");
-  EXPECT_EQ(dh::reason_phrase(503), "Service Unavailable");
-  EXPECT_EQ(dh::reason_phrase(299), "<unknown status code>");
-  EXPECT_EQ(dh::reason_phrase(599), "<unknown status code>");
 }
 
 class RequestJson : public ::testing::Test {
