@@ -14,7 +14,7 @@ Outcome request_json(const EngineEndpoint& endpoint, Method method, const std::s
   const std::string_view name = method == Method::get ? "GET" : "POST";
   std::optional<std::string> text;
   if (body) text = to_text(*body);
-  HttpReply reply = endpoint.client->send(name, url, text, timeout);
+  HttpReply reply = endpoint.client->send(name, url, text, timeout, {}, {.max_bytes = kMaxReplyBytes, .sink = nullptr});
 
   if (!reply.head_received) return fail("请求 " + url + " 失败: " + reply.error.value_or(""));
   if (reply.status < 200 || reply.status > 299) {
@@ -23,6 +23,7 @@ Outcome request_json(const EngineEndpoint& endpoint, Method method, const std::s
     return fail("服务返回错误（" + std::string(name) + " " + std::to_string(reply.status) + " " +
                 std::string(reason_phrase(reply.status)) + "）: " + shown);
   }
+  if (reply.too_large) return decoding_failure(url, "响应超过 " + std::to_string(kMaxReplyBytes >> 20) + " MiB");
   if (reply.error) return decoding_failure(url, *reply.error);
   auto value = parse_json(reply.body);
   if (!value) return decoding_failure(url, value.error());

@@ -3,6 +3,7 @@
 // URL, an optional JSON body, and the reply as JSON or as a record. Each of
 // the three failure texts names the phase that failed.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ enum class Method { get, post };
 // optimisation, a generation or download that answers when done) keeps it.
 inline constexpr std::chrono::milliseconds kHealthTimeout{3'000};
 inline constexpr std::chrono::milliseconds kQueryTimeout{30'000};
+
+// The engine's records are small; a reply body past this is refused rather
+// than held, whatever answers on the engine's port.
+inline constexpr std::size_t kMaxReplyBytes = 4 * 1024 * 1024;
 
 // The decoding failure of a reply from `url`.
 Error decoding_failure(const std::string& url, const std::string& cause);

@@ -230,8 +230,10 @@ HttpReply HttpClient::send(std::string_view method, const std::string& url, cons
   }
 
   CURLcode code = curl_easy_perform(curl);
+  // A Content-Length past the cap stops the transfer inside the head, after
+  // its status line: the server did answer, with too large a body.
+  if (code == CURLE_FILESIZE_EXCEEDED) reply.too_large = reply.head_received = true;
   if (reply.head_received) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-  if (code == CURLE_FILESIZE_EXCEEDED) reply.too_large = true;
   if (reply.too_large)
     reply.error = "the reply is larger than " + std::to_string(body.max_bytes) + " bytes";
   else if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.body_skipped))

@@ -22,7 +22,7 @@ std::string percent_encode(std::string_view text);
 std::string_view reason_phrase(long status);
 
 struct HttpReply {
-  bool head_received = false;  // a status line and its headers arrived
+  bool head_received = false;  // a status line and its headers arrived (or a Content-Length past the cap)
   long status = 0;
   std::string body;
   bool too_large = false;            // the body passed the request's byte cap; the transfer stopped there

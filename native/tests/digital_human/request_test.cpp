@@ -70,6 +70,8 @@ TEST_F(RequestJson, FailureTextNamesThePhase) {
       {"not JSON", Json::parse(R"([{"raw":"{oops"}])"), "解析响应失败（" + u + "）: ", ""},
       {"2xx body broken off", Json::parse(R"([{"raw":"[1,2]","truncate":true}])"), "解析响应失败（" + u + "）: ", ""},
       {"closed without a reply", Json::parse(R"([{"close":true}])"), "请求 " + u + " 失败: ", ""},
+      {"nested too deep", Json::parse(R"([{"raw":[["[",100000],["]",100000]]}])"), "",
+       "解析响应失败（" + u + "）: JSON 嵌套超过 512 层"},
   };
   for (const auto& c : cases) {
     engine.script("/models/list", c.responses);
@@ -81,6 +83,29 @@ TEST_F(RequestJson, FailureTextNamesThePhase) {
       EXPECT_TRUE(r.error().starts_with(c.prefix)) << c.what << ": " << r.error();
       EXPECT_GT(r.error().size(), c.prefix.size()) << c.what << ": the cause follows";
     }
+  }
+}
+
+TEST_F(RequestJson, BodyPastTheCapIsRefused) {
+  // A JSON text of `size` bytes.
+  auto json_text = [](std::size_t size) { return Json::array({{"\"", 1}, {"a", size - 2}, {"\"", 1}}); };
+  const struct Case {
+    const char* what;
+    Json spec;
+    std::string error;  // empty: read whole
+  } cases[] = {
+      {"at the cap", {{"raw", json_text(dh::kMaxReplyBytes)}}, ""},
+      {"one byte past it",
+       {{"raw", json_text(dh::kMaxReplyBytes + 1)}},
+       "解析响应失败（" + url("/models/list") + "）: 响应超过 4 MiB"},
+      {"past it with an error status",
+       {{"status", 500}, {"raw", json_text(dh::kMaxReplyBytes + 1)}},
+       "服务返回错误（GET 500 Internal Server Error）: "},
+  };
+  for (const auto& c : cases) {
+    engine.script("/models/list", Json::array({c.spec}));
+    auto r = dh::request_json(engine.endpoint(), dh::Method::get, "/models/list");
+    EXPECT_EQ(r ? std::string() : r.error(), c.error) << c.what;
   }
 }
 
