@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the program's input readers with libFuzzer (clang), each for
-# FUZZ_SECONDS (default 180): the argument decoder, the host-file reader, the
+# FUZZ_SECONDS (default 180): the JSON reader with the key sorting, copying
+# and writing after it, the argument decoder, the host-file reader, the
 # metric parser, the byte-range parser and the media path check. Not part of
 # the tests. Every target runs its full time, going on past crashes, time-outs
 # and memory blow-ups; the inputs that caused them are left in
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-180}"
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(command_args host_file metrics byte_range media_path)
+[ ${#targets[@]} -gt 0 ] || targets=(json command_args host_file metrics byte_range media_path)
 
 # clang 16: the code uses std::source_location, which clang 14 cannot build with libstdc++ 12.
 if ! command -v clang++-16 >/dev/null || [ ! -d /usr/lib/llvm-16/lib/clang/16/lib/linux ]; then

@@ -75,6 +75,7 @@ describe('command bridge', () => {
       ['a date', '({ at: new Date(0) })', 'invalid invoke arguments: args.at is a Date object'],
       ['a getter that throws', '({ get x() { throw new Error("boom"); } })', 'invalid invoke arguments: Error: boom'],
       // What JSON carries goes through: shared (not cyclic) objects, undefined as JSON writes it, pairs of surrogates.
+      ['512 levels, as deep as the native reader goes', '(() => { let v = {}; for (let i = 1; i < 512; i++) v = { v }; return v; })()', null],
       ['a shared object and undefined', '(() => { const s = { k: "😀" }; return { a: s, b: [s, undefined], c: undefined }; })()', null],
     ];
     // Built as script text: the page's policy allows no eval.

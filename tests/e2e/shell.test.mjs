@@ -325,6 +325,14 @@ describe('window state', () => {
       assert.deepEqual(saved.main, state({ width: 1000, height: 700, x: 200, y: 120 }));
       assert.deepEqual([saved.login.x, saved.login.y], [750, 240]);
       assert.deepEqual(fs.readdirSync(dir), ['.window-state.json'], 'no temporary file left');
+      assert.deepEqual(await app.invoke('plugin:window-state|save_window_state', { flags: 1.5 }), {
+        ok: false,
+        error: 'invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: floating point `1.5`, expected u32',
+      });
+      assert.deepEqual(await app.invoke('plugin:window-state|restore_state', { label: 'main', flags: -1 }), {
+        ok: false,
+        error: 'invalid args `flags` for command `plugin:window-state|restore_state`: invalid value: integer `-1`, expected u32',
+      });
     } finally {
       await app.stop();
       await watcher.stop();

@@ -3,11 +3,13 @@
 // URL, an optional JSON body, and the reply as JSON or as a record. Each of
 // the three failure texts names the phase that failed.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/json.h"
+#include "lib/http_client.h"
 #include "lib/json_decode.h"
 #include "service.h"
 
@@ -21,11 +23,9 @@ enum class Method { get, post };
 inline constexpr std::chrono::milliseconds kHealthTimeout{3'000};
 inline constexpr std::chrono::milliseconds kQueryTimeout{30'000};
 
-// Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex digits.
-std::string percent_encode(std::string_view text);
-
-// The standard reason phrase of an HTTP status code, or "<unknown status code>".
-std::string_view reason_phrase(long status);
+// The engine's records are small; a reply body past this is refused rather
+// than held, whatever answers on the engine's port.
+inline constexpr std::size_t kMaxReplyBytes = 4 * 1024 * 1024;
 
 // The decoding failure of a reply from `url`.
 Error decoding_failure(const std::string& url, const std::string& cause);

@@ -1,6 +1,7 @@
 #pragma once
 // Decoding a command's argument object. The texts are the shell's own and the
 // page can receive them: a missing key, or a value of the wrong JSON type.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class CommandArgs {
 
   Result<std::string> text(std::string_view key) const { return typed<std::string>(key); }
   Result<double> number(std::string_view key) const { return typed<double>(key); }
+  // A whole number within 32 bits unsigned (ids, flags): a fraction, a negative
+  // or a larger number is refused rather than cast.
+  Result<std::uint32_t> uint32(std::string_view key) const { return typed<std::uint32_t>(key); }
   // A string or null; null and a missing key are both absent.
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
   // Any JSON value, null included, passed on unchanged.

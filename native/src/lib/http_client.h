@@ -14,8 +14,15 @@
 
 namespace pelkin {
 
+// Every byte but ASCII letters, digits and "-._~" as "%" and two upper-case hex
+// digits: a query value that stays one value whatever it holds.
+std::string percent_encode(std::string_view text);
+
+// The standard reason phrase of an HTTP status code, or "<unknown status code>".
+std::string_view reason_phrase(long status);
+
 struct HttpReply {
-  bool head_received = false;  // a status line and its headers arrived
+  bool head_received = false;  // a status line and its headers arrived (or a Content-Length past the cap)
   long status = 0;
   std::string body;
   bool too_large = false;            // the body passed the request's byte cap; the transfer stopped there

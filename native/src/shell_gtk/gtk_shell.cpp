@@ -177,9 +177,9 @@ void GtkShell::page_message(const std::string& label, WebKitWebView* view, JSCVa
     else post_to_main(send);
   });
 
-  // The bridge script sends the call as one JSON text.
+  // The bridge script sends the call as one JSON text, its arguments one level inside.
   g_autofree char* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-  auto parsed = parse_json(text ? text : "");
+  auto parsed = parse_json(text ? text : "", kMaxJsonDepth + 1);
   if (!parsed || !parsed->is_object() || !(*parsed)["key"].is_string() || !(*parsed)["cmd"].is_string() ||
       (*parsed)["key"].get<std::string>() != invoke_key_) {
     answer(fail("invalid invoke key"));

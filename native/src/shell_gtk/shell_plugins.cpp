@@ -60,17 +60,17 @@ std::vector<Command> gtk_plugin_commands(GtkShell& shell) {
       {"plugin:window-state|filename", RunOn::main_thread, fixed(kWindowStateFile)},
       {"plugin:window-state|save_window_state", RunOn::main_thread,
        [&shell](App&, const Invocation& call) -> Outcome {
-         auto flags = call.args.number("flags");
+         auto flags = call.args.uint32("flags");
          if (!flags) return std::move(flags).take_error();
-         return status_answer(shell.save_window_state(std::uint32_t(*flags)));
+         return status_answer(shell.save_window_state(*flags));
        }},
       {"plugin:window-state|restore_state", RunOn::main_thread,
        [&shell](App&, const Invocation& call) -> Outcome {
          auto label = call.args.text("label");
          if (!label) return std::move(label).take_error();
-         auto flags = call.args.number("flags");
+         auto flags = call.args.uint32("flags");
          if (!flags) return std::move(flags).take_error();
-         return status_answer(shell.restore_window_state(*label, std::uint32_t(*flags)));
+         return status_answer(shell.restore_window_state(*label, *flags));
        }},
   };
 }

@@ -83,13 +83,9 @@ Result<Json> parse_without_repeated_fields(const std::string& text) {
     }
     return true;
   };
-  try {
-    Json value = Json::parse(text, watch);
-    if (repeated) return fail("duplicate field `" + *repeated + "`");
-    return value;
-  } catch (const Json::exception& e) {
-    return fail(e.what());
-  }
+  auto value = parse_json(text, watch);
+  if (value && repeated) return fail("duplicate field `" + *repeated + "`");
+  return value;
 }
 
 }  // namespace

@@ -235,6 +235,33 @@ TEST_F(Jobs, PipelineFailedEndsWithItsError) {
   EXPECT_EQ(last["body"], "");
 }
 
+// Nesting that would overflow the stack in key sorting, copies and the writer
+// is refused as the reply is read: the status cycle fails as an unreadable
+// reply does, the cancel fails with the text, and the program goes on.
+TEST_F(Jobs, RepliesNestedTooDeepAreRefusedAndTheProgramGoesOn) {
+  script("/pipeline/status",
+         R"([{"raw":[["{\"status\":\"completed\",\"result\":",1],["[",100000],["]",100000],["}",1]]},
+           {"json":{"status":"completed","result":{"video_path":"/v.mp4"}}}])");
+  script("/pipeline/cancel", R"([{"raw":[["[",100000],["]",100000]]}])");
+
+  ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}}));
+  ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-done"));
+  EXPECT_EQ(
+      payloads("dh-pipeline-progress"),
+      (std::vector<std::string>{R"({"task_id":"pipe-1","status":"completed","progress":0,"stage":"","message":""})"}))
+      << "the refused cycle reports nothing";
+  EXPECT_EQ(payloads("dh-pipeline-done"),
+            (std::vector<std::string>{
+                R"({"task_id":"pipe-1","status":"completed","result":{"video_path":"/v.mp4"},"error":null})"}));
+
+  auto cancel = call(t, "dh_pipeline_cancel", {{"taskId", "pipe-1"}});
+  EXPECT_EQ(cancel ? to_text(*cancel) : cancel.error(), "解析响应失败（" + dh::engine_base_url(held_->port) +
+                                                            "/pipeline/cancel?task_id=pipe-1）: JSON 嵌套超过 512 层");
+  auto health = call(t, "dh_health_check");
+  ASSERT_TRUE(health) << health.error();
+  EXPECT_EQ(*health, Json(true));
+}
+
 TEST_F(Jobs, PipelineStatusFailingEveryCycleReportsOnlyTheDeadline) {
   script("/pipeline/status", R"([{"status":500}])");
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}}));

@@ -8,20 +8,6 @@
 namespace pelkin::testing {
 namespace {
 
-TEST(PercentEncode, KeepsOnlyUnreservedBytes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"abcXYZ019-._~", "abcXYZ019-._~"},
-      {"a b", "a%20b"},
-      {"a/b", "a%2Fb"},
-      {"k=v&x#y", "k%3Dv%26x%23y"},
-      {"100%", "100%25"},
-      {"+", "%2B"},
-      {"数", "%E6%95%B0"},
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(dh::percent_encode(in), out) << in;
-}
-
 TEST(NumberText, PlainDecimalNeverHasAnExponent) {
   const std::pair<double, std::string> cases[] = {
       {30, "30"},
@@ -41,14 +27,6 @@ TEST(NumberText, WholeNumberRoundsHalfToEven) {
       {12.5, "12"}, {13.5, "14"}, {45.6, "46"}, {50, "50"}, {0, "0"}, {99.4, "99"}, {100, "100"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(dh::whole_number(in), out) << in;
-}
-
-TEST(ReasonPhrase, StandardPhrasesAndUnknownCodes) {
-  EXPECT_EQ(dh::reason_phrase(404), "Not Found");
-  EXPECT_EQ(dh::reason_phrase(500), "Internal Server Error");
-  EXPECT_EQ(dh::reason_phrase(503), "Service Unavailable");
-  EXPECT_EQ(dh::reason_phrase(299), "<unknown status code>");
-  EXPECT_EQ(dh::reason_phrase(599), "<unknown status code>");
 }
 
 class RequestJson : public ::testing::Test {
@@ -92,6 +70,8 @@ TEST_F(RequestJson, FailureTextNamesThePhase) {
       {"not JSON", Json::parse(R"([{"raw":"{oops"}])"), "解析响应失败（" + u + "）: ", ""},
       {"2xx body broken off", Json::parse(R"([{"raw":"[1,2]","truncate":true}])"), "解析响应失败（" + u + "）: ", ""},
       {"closed without a reply", Json::parse(R"([{"close":true}])"), "请求 " + u + " 失败: ", ""},
+      {"nested too deep", Json::parse(R"([{"raw":[["[",100000],["]",100000]]}])"), "",
+       "解析响应失败（" + u + "）: JSON 嵌套超过 512 层"},
   };
   for (const auto& c : cases) {
     engine.script("/models/list", c.responses);
@@ -103,6 +83,29 @@ TEST_F(RequestJson, FailureTextNamesThePhase) {
       EXPECT_TRUE(r.error().starts_with(c.prefix)) << c.what << ": " << r.error();
       EXPECT_GT(r.error().size(), c.prefix.size()) << c.what << ": the cause follows";
     }
+  }
+}
+
+TEST_F(RequestJson, BodyPastTheCapIsRefused) {
+  // A JSON text of `size` bytes.
+  auto json_text = [](std::size_t size) { return Json::array({{"\"", 1}, {"a", size - 2}, {"\"", 1}}); };
+  const struct Case {
+    const char* what;
+    Json spec;
+    std::string error;  // empty: read whole
+  } cases[] = {
+      {"at the cap", {{"raw", json_text(dh::kMaxReplyBytes)}}, ""},
+      {"one byte past it",
+       {{"raw", json_text(dh::kMaxReplyBytes + 1)}},
+       "解析响应失败（" + url("/models/list") + "）: 响应超过 4 MiB"},
+      {"past it with an error status",
+       {{"status", 500}, {"raw", json_text(dh::kMaxReplyBytes + 1)}},
+       "服务返回错误（GET 500 Internal Server Error）: "},
+  };
+  for (const auto& c : cases) {
+    engine.script("/models/list", Json::array({c.spec}));
+    auto r = dh::request_json(engine.endpoint(), dh::Method::get, "/models/list");
+    EXPECT_EQ(r ? std::string() : r.error(), c.error) << c.what;
   }
 }
 

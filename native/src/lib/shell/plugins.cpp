@@ -32,16 +32,16 @@ Command window_command(std::string_view name, R (Window::*method)()) {
 Outcome listen(App& app, const Invocation& call) {
   auto event = call.args.text("event");
   if (!event) return std::move(event).take_error();
-  auto id = call.args.number("handler");
+  auto id = call.args.uint32("handler");
   if (!id) return std::move(id).take_error();
-  app.events.listen(call.window, *event, static_cast<std::uint32_t>(*id));
-  return Json(static_cast<std::uint32_t>(*id));
+  app.events.listen(call.window, *event, *id);
+  return Json(*id);
 }
 
 Outcome unlisten(App& app, const Invocation& call) {
-  auto id = call.args.number("eventId");
+  auto id = call.args.uint32("eventId");
   if (!id) return std::move(id).take_error();
-  app.events.unlisten(call.window, static_cast<std::uint32_t>(*id));
+  app.events.unlisten(call.window, *id);
   return Json(nullptr);
 }
 
