@@ -153,7 +153,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
 }
 
 Result<pid_t> start_process(const ProcessSpec& spec) {
-  if (spec.fds.size() > kMaxChildFds) return fail("a child process is handed at most 8 descriptors");
+  if (spec.fds.size() > kMaxChildFds)
+    return fail("a child process is handed at most " + std::to_string(kMaxChildFds) + " descriptors");
   if (spec.argv.empty() && !spec.instead_of_exec) return fail("no program to start");
   // Everything the child needs is made here: after the fork only calls that
   // allocate nothing may run before the exec.

@@ -33,8 +33,8 @@ inline constexpr std::size_t kMaxChildFds = 8;
 struct ProcessSpec {
   std::vector<std::string> argv;                // argv[0]: the program's path, run as it is (no search)
   std::optional<std::vector<std::string>> env;  // "NAME=value" entries; none: this process's environment
-  // The child's descriptor i is fds[i]; -1 leaves one of 0..2 as it is. Every
-  // other descriptor is closed.
+  // The child's descriptor i is fds[i]; -1 leaves one of 0..2 as it is (and
+  // closes a higher one). Every other descriptor is closed.
   std::vector<int> fds;
   // Sent to the child when the thread that started it ends (not the process:
   // start such children from threads that live as long as they should); 0: none.

@@ -119,6 +119,7 @@ bool has_come_up() { return come_up.load(std::memory_order_relaxed); }
 void came_up(App& app) {
   if (come_up.exchange(true)) return;
   tell_watcher(handover.watch);
+  if (!handover.replaced && !handover.lock) return;
   // The lock goes once both this and the clean-up at start are done.
   app.runtime.spawn([replaced = handover.replaced, lock = std::move(handover.lock)] {
     if (replaced) remove_replaced_install(*replaced, running_install_folder());
