@@ -2,7 +2,8 @@
 // scripts/release.sh (signed with the test build's key) served by a loopback
 // update server, installed into a temporary install folder, and the program
 // restarted from it; a next program that ends at once, or cannot be started
-// at all, gives the old one back. The configured endpoints are on port 3005,
+// at all, gives the old one back, also when a second instance started in the
+// meantime. The configured endpoints are on port 3005,
 // so this file runs in a network namespace of its own where that port is private.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -206,6 +207,42 @@ describe('update check and install with the real program', () => {
       assert.deepEqual(commandLine(again), [program, '--automation']);
       await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
       await waitFor('its web view started', () => childrenOf(again).length > 0, { timeoutMs: 30000 });
+    } finally {
+      await endProcess(again);
+    }
+    await relaunch();
+  });
+
+  it('leaves the old folder to the update when a second instance starts before the new program has come up', async () => {
+    // The next program waits for a word of this test, then ends before it has come up.
+    const go = path.join(work, 'go');
+    const waiting = makeBrokenRelease(path.join(work, 'waiting'), `#!/bin/sh\nwhile [ ! -e '${go}' ]; do sleep 0.05; done\nexit 1\n`);
+    const first = app.pid;
+    const program = path.join(install, 'pelkin');
+    await startInstall(waiting);
+    await waitFor('the next program running', () => commandLine(first)[1] === program, { timeoutMs: 60000 });
+    const kept = oldFolders(apps);
+    assert.equal(kept.length, 1, 'the old folder, kept for the rollback');
+    // A second instance from the same install folder: the real program, as the user would start it again.
+    const second = path.join(install, 'pelkin-second');
+    fs.copyFileSync(path.join(build, 'tests/update_test_current'), second);
+    fs.chmodSync(second, 0o755);
+    const other = await launchPelkin({ env: { PELKIN_TEST_BINARY: second } });
+    try {
+      await other.useWindow('login');
+      assert.equal((await other.invoke('app_info')).value.version, CURRENT);
+      await new Promise((resolve) => setTimeout(resolve, 1000));  // its clean-up at start runs on a worker
+      assert.deepEqual(oldFolders(apps), kept, 'the second instance left the old folder alone');
+    } finally {
+      await other.stop();
+    }
+    fs.writeFileSync(go, '');
+    assert.equal(await app.exitStatus({ timeoutMs: 60000 }), 1);
+    const again = await waitFor('the old program started again',
+      () => runningProgram(program).find((p) => p !== first && commandLine(p).length > 0), { timeoutMs: 30000 });
+    try {
+      assert.equal(fs.statSync(program).ino, firstProgram);
+      await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
     } finally {
       await endProcess(again);
     }

@@ -1,30 +1,19 @@
 #include "child_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
-
-extern char** environ;
 
 namespace pelkin::digital_human {
 
 namespace {
 constexpr auto kKeeperPatience = std::chrono::seconds(3);
-}
-
-void ChildProcess::reaped(int status) {
-  reaped_ = true;
-  status_ = status;
 }
 
 void ChildProcess::kill_and_reap() {
@@ -37,21 +26,17 @@ void ChildProcess::kill_and_reap() {
   // The group holds the child and whatever it started; the child is its leader.
   ::kill(-pid_, SIGKILL);
   ::kill(pid_, SIGKILL);
-  int status = 0;
-  pid_t r;
-  while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-  }
   reaped_ = true;
-  if (r == pid_) status_ = status;
+  if (auto status = reap(pid_)) status_ = *status;
 }
 
 bool ChildProcess::try_reap() {
   if (reaped_) return true;
-  int status = 0;
-  pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) reaped(status);
-  if (r < 0 && errno == ECHILD) reaped_ = true;
-  return reaped_;
+  auto ended = reap_if_ended(pid_);
+  if (!ended) return false;
+  reaped_ = true;
+  status_ = ended->status;
+  return true;
 }
 
 std::string describe_exit(int status) {
@@ -64,106 +49,20 @@ std::string describe_exit(int status) {
   return "状态 " + std::to_string(status);
 }
 
-std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
-  std::vector<std::string> env;
-  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  for (char** e = environ; e && *e; ++e) {
-    std::string entry(*e);
-    bool replaced = false;
-    for (const auto& o : overrides) replaced = replaced || name_of(o) == name_of(entry);
-    if (!replaced) env.push_back(std::move(entry));
-  }
-  env.insert(env.end(), overrides.begin(), overrides.end());
-  return env;
-}
-
 namespace {
 
-// Closes every descriptor from `from` on except `keep`.
-void close_descriptors_from(int from, int keep, int max_fd) {
-  auto close_span = [max_fd](unsigned lo, unsigned hi) {
-    if (lo > hi) return;
-    if (::close_range(lo, hi, 0) == 0) return;
-    for (unsigned fd = lo; fd <= hi && fd < static_cast<unsigned>(max_fd); ++fd) ::close(static_cast<int>(fd));
-  };
-  close_span(static_cast<unsigned>(from), static_cast<unsigned>(keep - 1));
-  close_span(static_cast<unsigned>(keep + 1), ~0U);
-}
-
-// What follows runs in a forked child of a threaded process: only
-// async-signal-safe calls, no allocation.
-
-bool parse_pid(const char* text, pid_t& out) {
-  if (!*text) return false;
-  long v = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9' || v > 100000000) return false;
-    v = v * 10 + (*c - '0');
-  }
-  out = static_cast<pid_t>(v);
-  return true;
-}
-
-// The parent of `pid` from /proc/<pid>/stat, or -1.
-pid_t parent_of(pid_t pid) {
-  char path[32] = "/proc/";
-  char digits[16];
-  int n = 0;
-  for (pid_t v = pid; v > 0 && n < 15; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-  int at = 6;
-  while (n > 0) path[at++] = digits[--n];
-  for (const char* tail = "/stat"; *tail;) path[at++] = *tail++;
-  path[at] = 0;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  char buf[256];
-  ssize_t got = ::read(fd, buf, sizeof buf - 1);
-  ::close(fd);
-  if (got <= 0) return -1;
-  buf[got] = 0;
-  // "pid (comm) S ppid ...": the name may hold anything, so the last ")" ends it.
-  char* close_paren = nullptr;
-  for (char* c = buf; *c; ++c)
-    if (*c == ')') close_paren = c;
-  if (!close_paren || close_paren[1] != ' ' || !close_paren[2] || close_paren[3] != ' ') return -1;
-  long v = 0;
-  for (char* c = close_paren + 4; *c >= '0' && *c <= '9'; ++c) v = v * 10 + (*c - '0');
-  return static_cast<pid_t>(v);
-}
-
-// SIGKILL to every process whose parent is this one; true when one was found.
-bool kill_own_children() {
-  int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  const pid_t self = ::getpid();
-  bool found = false;
-  alignas(dirent64) char buf[8192];
-  for (;;) {
-    long got = ::syscall(SYS_getdents64, dir, buf, sizeof buf);
-    if (got <= 0) break;
-    for (long off = 0; off < got;) {
-      auto* entry = reinterpret_cast<dirent64*>(buf + off);
-      off += entry->d_reclen;
-      pid_t pid = 0;
-      if (parse_pid(entry->d_name, pid) && parent_of(pid) == self) {
-        ::kill(pid, SIGKILL);
-        found = true;
-      }
-    }
-  }
-  ::close(dir);
-  return found;
-}
+// What follows runs in the keeper, a forked child of a threaded process:
+// only calls that allocate nothing.
 
 // Ends the whole tree: orphans of a killed child come to this subreaper, so
 // killing and reaping its own children round by round reaches every
 // descendant, whatever session or group it moved to. Bounded to ~5 s.
 void end_tree() {
   for (int round = 0; round < 500; ++round) {
-    kill_own_children();
+    for_each_child([](pid_t child, void*) { ::kill(child, SIGKILL); }, nullptr);
     int status = 0;
     pid_t r;
-    while ((r = ::waitpid(-1, &status, WNOHANG)) > 0) {
+    while ((r = reap_any_ended(status)) > 0) {
     }
     if (r < 0 && errno == ECHILD) return;
     timespec pause{0, 10'000'000};
@@ -174,29 +73,23 @@ void end_tree() {
 // The keeper: starts the program as its only child, then waits for its end or
 // for a request to end (SIGTERM, also its parent-death signal), ends whatever
 // the program left, and ends as the program did.
-[[noreturn]] void keep_tree(char* const argv[], char* const envp[], int report_fd) {
+[[noreturn]] void keep_tree(const ChildPlan& plan) {
   sigset_t watched;
   sigemptyset(&watched);
   for (int sig : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&watched, sig);
   ::sigprocmask(SIG_BLOCK, &watched, nullptr);
-  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) _exit(127);
-  const pid_t program = ::fork();
-  if (program < 0) {
-    int err = errno;
-    (void)!::write(report_fd, &err, sizeof err);
-    _exit(127);
-  }
-  if (program == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    ::execve(argv[0], argv, envp);
-    int err = errno;
-    (void)!::write(report_fd, &err, sizeof err);
-    _exit(127);
-  }
-  ::close(report_fd);
+  if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) report_failure(plan.report, errno);
+  // The program keeps the keeper's descriptors and group, and ends with it.
+  ChildPlan run = plan;
+  run.fds = nullptr;
+  run.fd_count = 0;
+  run.death_signal = SIGKILL;
+  run.own_group = false;
+  run.parent = ::getpid();
+  run.instead_of_exec = nullptr;
+  const pid_t program = fork_child(run);
+  if (program < 0) report_failure(plan.report, errno);
+  ::close(plan.report);
   int program_status = 0;
   bool program_ended = false;
   while (!program_ended) {
@@ -205,7 +98,7 @@ void end_tree() {
     if (sig != SIGCHLD) break;
     int status = 0;
     pid_t r;
-    while ((r = ::waitpid(-1, &status, WNOHANG)) > 0) {
+    while ((r = reap_any_ended(status)) > 0) {
       if (r == program) {
         program_status = status;
         program_ended = true;
@@ -227,75 +120,29 @@ void end_tree() {
 }  // namespace
 
 Result<ChildProcess> spawn_child(const SpawnSpec& spec) {
-  // Everything the child needs is prepared here: after fork, in a threaded
-  // process, only async-signal-safe calls may run before exec.
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(spec.program.c_str()));
-  for (const auto& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const auto& e : spec.env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  rlimit limit{};
-  int max_fd = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                   ? static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 20))
-                   : 1 << 16;
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return fail(std::strerror(errno));
-  UniqueFd report_read(report[0]), report_write(report[1]);
-  const int sources[3] = {spec.stdin_fd, spec.stdout_fd, spec.stderr_fd};
-  const pid_t parent = ::getpid();
-
-  pid_t pid = ::fork();
-  if (pid < 0) return fail(std::strerror(errno));
-  if (pid == 0) {
-    int err = 0;
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    // Ends the child when the thread that started it goes away (the program's
-    // workers live as long as the program).
-    // A keeper is asked to end its tree instead, so that it still can.
-    if (::prctl(PR_SET_PDEATHSIG, spec.keep_tree ? SIGTERM : SIGKILL) != 0 || ::getppid() != parent) _exit(127);
-    ::setpgid(0, 0);
-    // Move the sources out of 0..2 first, so one dup2 cannot clobber another.
-    int moved[3];
-    for (int i = 0; i < 3; ++i) moved[i] = sources[i] >= 0 ? ::fcntl(sources[i], F_DUPFD_CLOEXEC, 3) : -1;
-    for (int i = 0; i < 3 && err == 0; ++i)
-      if (sources[i] >= 0 && (moved[i] < 0 || ::dup2(moved[i], i) < 0)) err = errno;
-    if (err == 0) {
-      close_descriptors_from(3, report[1], max_fd);
-      if (spec.keep_tree) keep_tree(argv.data(), envp.data(), report[1]);
-      ::execve(argv[0], argv.data(), envp.data());
-      err = errno;
-    }
-    (void)!::write(report[1], &err, sizeof err);
-    _exit(127);
-  }
-  ::setpgid(pid, pid);  // also set here, so the group exists whichever runs first
-  report_write = UniqueFd();
-  int child_error = 0;
-  ssize_t n;
-  do {
-    n = ::read(report_read.get(), &child_error, sizeof child_error);
-  } while (n < 0 && errno == EINTR);
-  ChildProcess child(pid, spec.keep_tree);
-  if (n > 0) {
-    child.kill_and_reap();
-    return fail(std::strerror(child_error));
-  }
-  return child;
+  ProcessSpec process;
+  process.argv.push_back(spec.program);
+  process.argv.insert(process.argv.end(), spec.args.begin(), spec.args.end());
+  process.env = spec.env;
+  process.fds = {spec.stdin_fd, spec.stdout_fd, spec.stderr_fd};
+  // Ends the child when the thread that started it goes away (the program's
+  // workers live as long as the program). A keeper is asked to end its tree
+  // instead, so that it still can.
+  process.death_signal = spec.keep_tree ? SIGTERM : SIGKILL;
+  process.own_group = true;
+  if (spec.keep_tree) process.instead_of_exec = keep_tree;
+  auto pid = start_process(process);
+  if (!pid) return std::move(pid).take_error();
+  return ChildProcess(*pid, spec.keep_tree);
 }
 
 Result<Captured> run_captured(const std::string& program, const std::vector<std::string>& args,
                               std::chrono::milliseconds limit) {
   int out[2], err[2];
   UniqueFd null_in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  if (::pipe2(out, O_CLOEXEC) != 0) return fail(error_text());
   UniqueFd out_read(out[0]), out_write(out[1]);
-  if (::pipe2(err, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  if (::pipe2(err, O_CLOEXEC) != 0) return fail(error_text());
   UniqueFd err_read(err[0]), err_write(err[1]);
 
   auto child = spawn_child({program, args, environment_with({}), null_in.get(), out_write.get(), err_write.get()});
@@ -313,14 +160,14 @@ Result<Captured> run_captured(const std::string& program, const std::vector<std:
     if (left.count() <= 0) return fail("timed out");  // the child is killed with its handle
     int r = ::poll(fds, 2, static_cast<int>(left.count()));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return fail(std::strerror(errno));
+    if (r < 0) return fail(error_text());
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];
-      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      ssize_t n = read_some(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
         sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else {
         fds[i].fd = -1;
         --open_streams;
       }

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "lib/process.h"
 #include "lib/unique_fd.h"
 
 namespace pelkin::digital_human {
+
+using ::pelkin::environment_with;
 
 class ChildProcess {
  public:
@@ -40,8 +43,6 @@ class ChildProcess {
   std::optional<int> wait_status() const { return status_; }
 
  private:
-  void reaped(int status);
-
   pid_t pid_;
   bool keeper_;
   bool reaped_ = false;
@@ -63,9 +64,6 @@ struct SpawnSpec {
 
 // Starts the child; the error is the system's text for why it could not run.
 Result<ChildProcess> spawn_child(const SpawnSpec& spec);
-
-// This process's environment with `overrides` ("NAME=value") put in place.
-std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 
 struct Captured {
   std::string out;

@@ -5,6 +5,7 @@
 #include "check.h"
 #include "lib/typed_command.h"
 #include "restart.h"
+#include "update_lock.h"
 
 namespace pelkin::update {
 
@@ -40,14 +41,13 @@ Handover handover;
 std::atomic<bool> come_up{false};
 
 // The staging folder with the package is gone again before the restart.
-Result<Swapped> download_and_install(const Release& release, const Updater& updater,
-                                     const std::filesystem::path& install) {
-  auto staging = stage_for(install);
+Result<Swapped> download_and_install(const Release& release, const Updater& updater, const UpdateSite& site) {
+  auto staging = stage_for(site.install);
   if (!staging) return std::move(staging).take_error();
   if (auto downloaded = download_release(release, updater.config, updater.target, updater.client, staging->package());
       !downloaded)
     return std::move(downloaded).take_error();
-  return install_package(*staging, release.signature, install);
+  return install_package(*staging, release.signature, site.install, site.pkexec);
 }
 
 Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
@@ -94,7 +94,7 @@ Outcome install_update(const UpdateSite& site) {
   auto release = check_release(config, target, client);
   if (!release) return std::move(release).take_error();
   if (!*release) return Json(nullptr);
-  auto swapped = download_and_install(**release, **updater, site.install);
+  auto swapped = download_and_install(**release, **updater, site);
   if (!swapped) return std::move(swapped).take_error();
   return site.restart(*swapped);
 }
@@ -109,7 +109,9 @@ std::vector<Command> commands() {
 void receive_restart() { handover = take_handover(); }
 
 void finish_restart(App& app) {
-  app.runtime.spawn([keep = handover.replaced] { remove_leftovers(running_install_folder(), keep); });
+  app.runtime.spawn([keep = handover.replaced, lock = handover.lock] {
+    clean_up_after_updates(running_install_folder(), keep, lock.get());
+  });
 }
 
 bool has_come_up() { return come_up.load(std::memory_order_relaxed); }
@@ -117,8 +119,11 @@ bool has_come_up() { return come_up.load(std::memory_order_relaxed); }
 void came_up(App& app) {
   if (come_up.exchange(true)) return;
   tell_watcher(handover.watch);
-  if (handover.replaced)
-    app.runtime.spawn([replaced = *handover.replaced] { remove_replaced_install(replaced, running_install_folder()); });
+  if (!handover.replaced && !handover.lock) return;
+  // The lock goes once both this and the clean-up at start are done.
+  app.runtime.spawn([replaced = handover.replaced, lock = std::move(handover.lock)] {
+    if (replaced) remove_replaced_install(*replaced, running_install_folder());
+  });
 }
 
 }  // namespace pelkin::update

@@ -9,6 +9,7 @@
 #include "install.h"
 #include "lib/app.h"
 #include "lib/dispatcher.h"
+#include "privileged_install.h"
 
 namespace pelkin::update {
 
@@ -20,6 +21,9 @@ struct UpdateSite {
   // Starts the swapped-in program in place of this one; returns only when that
   // failed, with the old folder back in place.
   std::function<Error(const Swapped& swapped)> restart;
+  // What asks for administrator rights where the install folder is not this
+  // user's: the running program's is always the system's own pkexec.
+  std::filesystem::path pkexec = kPkexec;
 };
 
 // The running program's: its compiled settings, version and folder, and a real restart.
@@ -36,11 +40,12 @@ std::vector<Command> commands();
 // handed this program.
 void receive_restart();
 // Once the run time runs: removes what earlier updates left beside the install
-// folder, all but an old folder still kept.
+// folder, all but an old folder still kept, unless another update is under way.
 void finish_restart(App& app);
 // After the first answered page call: this program has come up (its windows
-// shown, its page answered), so the watcher of its restart is told and the old
-// install folder is removed. Once that is done, `has_come_up` is true.
+// shown, its page answered), so the watcher of its restart is told, the old
+// install folder is removed and the update lock is let go. Once that is done,
+// `has_come_up` is true.
 void came_up(App& app);
 bool has_come_up();
 

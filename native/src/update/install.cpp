@@ -1,14 +1,15 @@
 #include "install.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "lib/process.h"
 #include "package.h"
 #include "privileged_install.h"
+#include "update_lock.h"
 
 namespace pelkin::update {
 
@@ -26,18 +27,8 @@ Status check_new_folder(const fs::path& folder) {
   return done();
 }
 
-std::optional<fs::path> find_on_path(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "";
-  while (!rest.empty()) {
-    auto colon = rest.find(':');
-    fs::path dir(rest.substr(0, colon));
-    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-    if (!dir.is_absolute()) continue;
-    if (::access((dir / name).c_str(), X_OK) == 0) return dir / name;
-  }
-  return std::nullopt;
-}
+// Both names stay taken throughout: each names one of the two folders.
+bool exchange(const char* a, const char* b) { return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0; }
 
 }  // namespace
 
@@ -60,24 +51,27 @@ Result<Staging> stage_for(const fs::path& given) {
   if (auto marked = check_install_folder(install); !marked) return std::move(marked).take_error();
   fs::path parent = install.parent_path();
   bool writable = ::access(parent.c_str(), W_OK) == 0 && ::access(install.c_str(), W_OK) == 0;
-  return Staging::create(writable ? parent : fs::temp_directory_path(ec), install);
+  if (!writable) return Staging::create(fs::temp_directory_path(ec), install);
+  auto lock = take_update_lock(install);
+  if (!lock) return std::move(lock).take_error();
+  return Staging::create(parent, install, std::move(*lock));
 }
 
-Result<Swapped> install_package(const Staging& staging, std::string_view signature, const fs::path& given) {
+Result<Swapped> install_package(const Staging& staging, std::string_view signature, const fs::path& given,
+                                const fs::path& pkexec) {
   std::error_code ec;
   fs::path install = fs::weakly_canonical(given, ec);
   if (!staging.beside_install()) {
-    auto pkexec = find_on_path("pkexec");
-    if (!pkexec)
-      return fail(install.string() +
-                  " is not writable and pkexec is not there to ask for administrator rights; nothing was installed");
-    auto keeper = install_with_rights(staging.package(), signature, install, *pkexec);
+    if (::access(pkexec.c_str(), X_OK) != 0)
+      return fail(install.string() + " is not writable and " + pkexec.string() +
+                  " is not there to ask for administrator rights; nothing was installed");
+    auto keeper = install_with_rights(staging.package(), signature, install, pkexec);
     if (!keeper) return std::move(keeper).take_error();
-    return Swapped{install, std::nullopt, std::make_shared<UniqueFd>(std::move(*keeper))};
+    return Swapped{install, std::nullopt, std::make_shared<UniqueFd>(std::move(*keeper)), nullptr};
   }
   auto old = unpack_and_swap(staging, install);
   if (!old) return std::move(old).take_error();
-  return Swapped{install, *old};
+  return Swapped{install, *old, nullptr, staging.lock()};
 }
 
 Result<fs::path> unpack_and_swap(const Staging& staging, const fs::path& install) {
@@ -85,39 +79,36 @@ Result<fs::path> unpack_and_swap(const Staging& staging, const fs::path& install
   if (auto unpacked = unpack_package(staging.package(), fresh); !unpacked) return std::move(unpacked).take_error();
   if (auto checked = check_new_folder(fresh); !checked) return std::move(checked).take_error();
   if (auto sealed = seal_folder(fresh); !sealed) return std::move(sealed).take_error();
+  // The new folder waits under the old folder's name, and one exchange then
+  // puts each in the other's place. A crash before it leaves only a leftover.
   fs::path old = install.parent_path() / beside_name(install, "old");
-  if (::rename(install.c_str(), old.c_str()) != 0)
-    return fail("moving the old install folder aside failed: " + std::string(std::strerror(errno)));
-  if (::rename(fresh.c_str(), install.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    (void)::rename(old.c_str(), install.c_str());
-    return fail("moving the new install folder in place failed: " + why);
+  if (::rename(fresh.c_str(), old.c_str()) != 0)
+    return fail("moving the new install folder beside the old one failed: " + error_text());
+  if (!exchange(old.c_str(), install.c_str())) {
+    std::string why = error_text();
+    std::error_code ec;
+    fs::remove_all(old, ec);
+    return fail("swapping the new install folder in failed: " + why);
   }
   sync_folder(install.parent_path());
   return old;
 }
 
-bool put_back(const char* install, const char* old, const char* failed) {
-  if (::rename(install, failed) != 0) return false;
-  if (::rename(old, install) == 0) return true;
-  int why = errno;
-  (void)::rename(failed, install);
-  errno = why;
-  return false;
-}
+bool put_back(const char* install, const char* old) { return exchange(old, install); }
 
 Status roll_back(const Swapped& swapped) {
   if (swapped.keeper) {
-    if (!keeper_puts_back(swapped.keeper->get())) return fail("the privileged step did not put the old install folder back");
+    if (!keeper_puts_back(swapped.keeper->get()))
+      return fail("the privileged step did not put the old install folder back");
     return done();
   }
   if (!swapped.replaced) return fail("the old install folder is gone; it cannot be put back");
-  fs::path failed = swapped.install.parent_path() / beside_name(swapped.install, "failed");
-  if (!put_back(swapped.install.c_str(), swapped.replaced->c_str(), failed.c_str()))
-    return fail("putting the old install folder back failed: " + std::string(std::strerror(errno)));
+  if (!put_back(swapped.install.c_str(), swapped.replaced->c_str()))
+    return fail("putting the old install folder back failed: " + error_text() + "; the old program is kept in " +
+                swapped.replaced->string());
   sync_folder(swapped.install.parent_path());
   std::error_code ec;
-  fs::remove_all(failed, ec);
+  fs::remove_all(*swapped.replaced, ec);  // now the new folder
   return done();
 }
 

@@ -4,10 +4,11 @@
 #include <sodium.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include "lib/process.h"
 
 namespace pelkin::update {
 
@@ -54,15 +55,14 @@ using Digest = std::array<std::uint8_t, crypto_generichash_BYTES_MAX>;
 // BLAKE2b-512 of the file, read in pieces.
 Result<Digest> hash_file(const std::filesystem::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail("reading the update package failed: " + std::string(std::strerror(errno)));
+  if (fd < 0) return fail("reading the update package failed: " + error_text());
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::vector<std::uint8_t> buffer(64 * 1024);
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_some(fd, buffer.data(), buffer.size());
     if (n < 0) {
-      std::string why = std::strerror(errno);
+      std::string why = error_text();
       ::close(fd);
       return fail("reading the update package failed: " + why);
     }

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "lib/process.h"
 
 namespace pelkin::update {
 
@@ -158,16 +158,16 @@ Status seal_folder(const fs::path& folder) {
   auto seal = [](const fs::path& path) -> Status {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-      return fail("flushing the update to disk failed: " + path.string() + ": " + std::strerror(errno));
+      return fail("flushing the update to disk failed: " + path.string() + ": " + error_text());
     if (S_ISLNK(st.st_mode)) return done();  // its folder's flush keeps it
     bool dir = S_ISDIR(st.st_mode);
     mode_t wanted = (st.st_mode & 0755) | (dir ? 0700 : 0600);
     if ((st.st_mode & 07777) != wanted && ::chmod(path.c_str(), wanted) != 0)
-      return fail("unpacking the update failed: " + path.string() + ": " + std::strerror(errno));
+      return fail("unpacking the update failed: " + path.string() + ": " + error_text());
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (dir ? O_DIRECTORY : 0));
-    if (fd < 0) return fail("flushing the update to disk failed: " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0) return fail("flushing the update to disk failed: " + path.string() + ": " + error_text());
     bool synced = ::fsync(fd) == 0;
-    std::string why = synced ? "" : std::strerror(errno);
+    std::string why = synced ? "" : error_text();
     ::close(fd);
     if (!synced) return fail("flushing the update to disk failed: " + path.string() + ": " + why);
     return done();

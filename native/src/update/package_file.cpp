@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "lib/process.h"
 
 namespace pelkin::update {
 
@@ -22,10 +22,10 @@ std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " Mi
 Result<PackageWriter> PackageWriter::create(const fs::path& file) {
   struct statvfs space {};
   if (::statvfs(file.parent_path().c_str(), &space) != 0)
-    return fail("the free space for the update package cannot be read: " + std::string(std::strerror(errno)));
+    return fail("the free space for the update package cannot be read: " + error_text());
   std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+  if (fd < 0) return fail("writing the update package failed: " + error_text());
   return PackageWriter(fd, file, std::min(free, kMaxPackageBytes), free < kMaxPackageBytes);
 }
 
@@ -39,12 +39,7 @@ std::string PackageWriter::over_limit() const {
 Status PackageWriter::write(std::string_view bytes) {
   if (bytes.size() > limit_ - written_) return fail(over_limit());
   written_ += bytes.size();
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("writing the update package failed: " + std::string(std::strerror(errno)));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!write_all(fd_.get(), bytes)) return fail("writing the update package failed: " + error_text());
   return done();
 }
 
@@ -54,9 +49,8 @@ Status PackageWriter::write_from(int fd, std::string_view first, std::uint64_t s
   if (auto wrote = write(first); !wrote) return wrote;
   std::vector<char> buffer(64 * 1024);
   while (written_ < size) {
-    ssize_t n = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - written_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("reading the update package failed: " + std::string(std::strerror(errno)));
+    ssize_t n = read_some(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - written_));
+    if (n < 0) return fail("reading the update package failed: " + error_text());
     if (n == 0) return fail("the update package handed over ended early");
     if (auto wrote = write({buffer.data(), static_cast<std::size_t>(n)}); !wrote) return wrote;
   }
@@ -64,8 +58,7 @@ Status PackageWriter::write_from(int fd, std::string_view first, std::uint64_t s
 }
 
 Status PackageWriter::close() {
-  if (::close(fd_.release()) != 0)
-    return fail("writing the update package failed: " + std::string(std::strerror(errno)));
+  if (::close(fd_.release()) != 0) return fail("writing the update package failed: " + error_text());
   return done();
 }
 

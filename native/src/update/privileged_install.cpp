@@ -1,7 +1,6 @@
 #include "privileged_install.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,18 +8,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "install.h"
+#include "lib/process.h"
 #include "lib/unique_fd.h"
 #include "minisign.h"
 #include "package_file.h"
 #include "release.h"
-
-extern char** environ;
+#include "update_lock.h"
 
 namespace pelkin::update {
 
@@ -32,26 +29,12 @@ namespace {
 constexpr std::size_t kMaxSignatureLine = 4096;
 constexpr std::size_t kMaxAnswer = 4096;
 
-std::string errno_text() { return std::strerror(errno); }
-
-// Sends all of `bytes`; false once the peer is gone (the request was dismissed).
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // The signature line, the package's size and its bytes; the input stays open as the keeper's channel.
 void hand_over(int socket, std::string_view signature, std::uint64_t size, int package) {
   if (!send_all(socket, signature) || !send_all(socket, "\n" + std::to_string(size) + "\n")) return;
   std::vector<char> buffer(64 * 1024);
   for (;;) {
-    ssize_t n = ::read(package, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_some(package, buffer.data(), buffer.size());
     if (n <= 0 || !send_all(socket, {buffer.data(), static_cast<std::size_t>(n)})) break;
   }
 }
@@ -60,12 +43,7 @@ void hand_over(int socket, std::string_view signature, std::uint64_t size, int p
 std::string read_answer(int socket) {
   std::string answer;
   char c;
-  while (answer.size() < kMaxAnswer) {
-    ssize_t n = ::read(socket, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') break;
-    answer += c;
-  }
+  while (answer.size() < kMaxAnswer && read_some(socket, &c, 1) == 1 && c != '\n') answer += c;
   while (!answer.empty() && answer.back() == '\r') answer.pop_back();
   return answer;
 }
@@ -80,38 +58,28 @@ Result<std::string> read_line(int fd, std::string& pending, std::size_t max, con
       return line;
     }
     if (pending.size() > max) return fail("the " + what + " handed to the privileged step is too long");
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_some(fd, buffer, sizeof buffer);
     if (n <= 0) return fail("the privileged step was handed no " + what);
     pending.append(buffer, static_cast<std::size_t>(n));
   }
 }
 
-void answer(std::string_view text) {
-  std::string line = std::string(text) + "\n";
-  for (std::string_view rest = line; !rest.empty();) {
-    ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void answer(std::string_view text) { (void)write_all(STDOUT_FILENO, std::string(text) + "\n"); }
 
 // As root, after the swap: the old folder stays until the user's side says that
 // the new program came up (then it goes), and goes back on any other word or
-// when that side ends without one.
-[[noreturn]] void keep_until_told(const fs::path& install, const fs::path& old) {
+// when that side ends without one. The update lock it was handed goes with it.
+[[noreturn]] void keep_until_told(int report, const fs::path& install, const fs::path& old) {
+  ::close(report);
   ::setsid();
   char word = 0;
-  ssize_t n;
-  do n = ::read(STDIN_FILENO, &word, 1);
-  while (n < 0 && errno == EINTR);
+  ssize_t n = read_some(STDIN_FILENO, &word, 1);
   std::error_code ec;
   if (n == 1 && word == kCameUpWord) {
     fs::remove_all(old, ec);
     ::_exit(0);
   }
-  Status back = roll_back(Swapped{install, old});
+  Status back = roll_back(Swapped{install, old, nullptr, nullptr});
   answer(back ? kPutBackAnswer : back.error());
   ::_exit(back ? 0 : 1);
 }
@@ -129,7 +97,11 @@ Result<Swapped> privileged_install(const CompiledConfig& config) {
   fs::path install = running_install_folder();
   if (auto trusted = trusted_by_root(install); !trusted) return std::move(trusted).take_error();
   if (auto marked = check_install_folder(install); !marked) return std::move(marked).take_error();
-  auto staging = Staging::create(install.parent_path(), install);
+  auto lock = take_update_lock(install);
+  if (!lock) return std::move(lock).take_error();
+  // Under the lock no keeper of an earlier install runs: what they left is no one's.
+  remove_leftovers(install, std::nullopt);
+  auto staging = Staging::create(install.parent_path(), install, std::move(*lock));
   if (!staging) return std::move(staging).take_error();
 
   std::string rest;
@@ -157,51 +129,48 @@ Result<Swapped> privileged_install(const CompiledConfig& config) {
 
   auto old = unpack_and_swap(*staging, install);
   if (!old) return std::move(old).take_error();
-  return Swapped{install, *old};
+  return Swapped{install, *old, nullptr, staging->lock()};
 }
 
 }  // namespace
 
 Status trusted_by_root(const fs::path& path) {
-  for (fs::path at = path;; at = at.parent_path()) {
+  int level = 0;  // 0: `path`, 1: its folder, 2 and on: the folders above
+  for (fs::path at = path;; at = at.parent_path(), ++level) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0) return fail("checking " + at.string() + " failed: " + errno_text());
-    bool sticky_folder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    if (::lstat(at.c_str(), &st) != 0) return fail("checking " + at.string() + " failed: " + error_text());
+    bool sticky_folder = level >= 2 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
     if (S_ISLNK(st.st_mode) || st.st_uid != 0 || ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky_folder))
       return fail(path.string() + " can be changed by others than root (" + at.string() +
-                  "), so it is not run with administrator rights; nothing was installed");
+                  "), so it is not run with administrator rights");
     if (at == at.parent_path()) return done();
   }
 }
 
 Result<UniqueFd> install_with_rights(const fs::path& package, std::string_view signature, const fs::path& install,
                                      const fs::path& pkexec) {
+  // The step refuses the same; asking first spares a prompt that cannot lead anywhere.
   fs::path program = install / kProgramName;
-  if (auto trusted = trusted_by_root(program); !trusted) return std::move(trusted).take_error();
+  for (const fs::path& checked : {program, install})
+    if (auto trusted = trusted_by_root(checked); !trusted) return fail(trusted.error() + "; nothing was installed");
   UniqueFd bytes(::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!bytes || ::fstat(bytes.get(), &st) != 0) return fail("reading the update package failed: " + errno_text());
+  if (!bytes || ::fstat(bytes.get(), &st) != 0) return fail("reading the update package failed: " + error_text());
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return fail("asking for administrator rights failed: " + errno_text());
+    return fail("asking for administrator rights failed: " + error_text());
   UniqueFd ours(ends[0]), theirs(ends[1]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
-  const char* argv[] = {pkexec.c_str(), program.c_str(), kPrivilegedInstallFlag, nullptr};
-  pid_t pid;
-  int spawned = posix_spawn(&pid, pkexec.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  ProcessSpec spec;
+  spec.argv = {pkexec.string(), program.string(), kPrivilegedInstallFlag};
+  spec.fds = {theirs.get(), theirs.get(), -1};
+  auto pid = start_process(spec);
   theirs = UniqueFd();
-  if (spawned != 0) return fail("asking for administrator rights failed: " + std::string(std::strerror(spawned)));
+  if (!pid) return fail("asking for administrator rights failed: " + pid.error());
 
   // Blocks while the password prompt is open; a dismissed prompt ends the input.
   hand_over(ours.get(), signature, static_cast<std::uint64_t>(st.st_size), bytes.get());
   std::string answer = read_answer(ours.get());
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  int status = reap(*pid).value_or(-1);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ours;
   // pkexec's own statuses: 126 the request was dismissed or refused, 127 not authorised.
   if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127))
@@ -221,10 +190,14 @@ int run_privileged_install(const CompiledConfig& config) {
     answer(swapped.error());
     return 1;
   }
-  // The keeper of the old folder outlives this process, which the user's side waits for.
-  pid_t keeper = ::fork();
-  if (keeper == 0) keep_until_told(swapped->install, *swapped->replaced);
-  if (keeper < 0) {
+  // The keeper of the old folder outlives this process, which the user's side
+  // waits for; it keeps the channel (0 and 1) and the update lock (3).
+  ProcessSpec keeper;
+  keeper.fds = {-1, -1, -1, swapped->lock->get()};
+  keeper.instead_of_exec = [&](const ChildPlan& plan) {
+    keep_until_told(plan.report, swapped->install, *swapped->replaced);
+  };
+  if (!start_process(keeper)) {
     std::error_code ec;
     fs::remove_all(*swapped->replaced, ec);
   }
@@ -232,16 +205,14 @@ int run_privileged_install(const CompiledConfig& config) {
   return 0;
 }
 
-void tell_keeper_up(int keeper) { (void)::send(keeper, &kCameUpWord, 1, MSG_NOSIGNAL); }
+void tell_keeper_up(int keeper) { (void)send_all(keeper, {&kCameUpWord, 1}); }
 
 bool keeper_puts_back(int keeper) {
-  const char word = '0';
-  if (::send(keeper, &word, 1, MSG_NOSIGNAL) != 1) return false;
+  if (!send_all(keeper, "0")) return false;
   char heard[16];
   std::size_t got = 0;
   while (got < sizeof heard && (got == 0 || heard[got - 1] != '\n')) {
-    ssize_t n = ::read(keeper, heard + got, sizeof heard - got);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_some(keeper, heard + got, sizeof heard - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }

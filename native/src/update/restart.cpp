@@ -1,25 +1,19 @@
 #include "restart.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "lib/process.h"
 #include "lib/shutdown.h"
 #include "privileged_install.h"
 
@@ -36,36 +30,15 @@ std::vector<std::string> own_arguments() {
   return args;
 }
 
-// Direct children of this process, found by their parent in /proc (zombies too: they are reaped).
+// Direct children of this process (zombies too: they are reaped).
 std::vector<pid_t> children() {
   std::vector<pid_t> found;
-  pid_t self = ::getpid();
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return found;
-  while (dirent* e = ::readdir(proc)) {
-    char* end;
-    long pid = std::strtol(e->d_name, &end, 10);
-    if (*end != '\0' || pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    auto close = line.rfind(')');  // the command name may hold blanks and brackets
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 1));
-    char state;
-    long ppid;
-    if (fields >> state >> ppid && ppid == self) found.push_back(static_cast<pid_t>(pid));
-  }
-  ::closedir(proc);
+  for_each_child([](pid_t child, void* list) { static_cast<std::vector<pid_t>*>(list)->push_back(child); }, &found);
   return found;
 }
 
 // A child counts as ended once it is reaped, here or by the toolkit's own child watch.
-bool ended(pid_t pid) {
-  int status;
-  pid_t r = ::waitpid(pid, &status, WNOHANG);
-  return r == pid || (r < 0 && errno == ECHILD);
-}
+bool ended(pid_t pid) { return reap_if_ended(pid).has_value(); }
 
 void end_children() {
   auto pending = children();
@@ -77,25 +50,8 @@ void end_children() {
   }
   for (pid_t pid : pending) {
     ::kill(pid, SIGKILL);
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    (void)reap(pid);
   }
-}
-
-// Every descriptor from 3 on closes with the exec, so nothing of this program
-// keeps a peer waiting; one by one where close_range cannot (kernels before 5.11).
-void close_on_exec_from_3() {
-  if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
-  if (DIR* fds = ::opendir("/proc/self/fd")) {
-    while (dirent* e = ::readdir(fds)) {
-      int fd = std::atoi(e->d_name);
-      if (fd >= 3) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    ::closedir(fds);
-    return;
-  }
-  for (long fd = 3, last = ::sysconf(_SC_OPEN_MAX); fd < last; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
 }
 
 Status startable(const std::filesystem::path& program) {
@@ -105,54 +61,38 @@ Status startable(const std::filesystem::path& program) {
   return done();
 }
 
-// What the watcher needs, all made before it is forked: after the fork of a
-// threaded process it only reads, renames and starts a program.
+// The error of a restart that ends before this program ended any of its
+// parts, with the old folder put back.
+Error rolled_back(const Swapped& swapped, Error why) {
+  if (auto back = roll_back(swapped); !back) why.text += "; " + back.error();
+  return why;
+}
+
+// The watcher's descriptors: the pipe from the new program as 3, then the
+// privileged step's keeper of the old folder or the update lock, when there.
+constexpr int kWatchPipe = 3;
+
+// What the watcher needs, all made before it is started: it runs in a child
+// of a threaded process, so it only reads, renames and starts a program.
 struct Watch {
-  std::string install, old, failed;
-  int keeper;               // the privileged step's keeper of the old folder, or -1 when this user keeps it
-  std::vector<char*> argv;  // the program of the install folder: the old one once put back
-  long last_fd;
+  std::string install, old;
+  int keeper = -1;  // the keeper's channel, when the privileged step keeps the old folder
 };
 
-[[noreturn]] void run_watcher(int from_new, const Watch& watch) {
-  // Nothing of the old program stays open in the watcher but the pipe (as 3), the
-  // keeper's channel (as 4) and the standard descriptors.
-  int pipe = ::fcntl(from_new, F_DUPFD, 10);
-  int keeper = watch.keeper >= 0 ? ::fcntl(watch.keeper, F_DUPFD, 10) : -1;
-  ::dup2(pipe, 3);
-  if (keeper >= 0) ::dup2(keeper, 4);
-  unsigned first_closed = keeper >= 0 ? 5 : 4;
-  if (::syscall(SYS_close_range, first_closed, ~0u, 0) != 0)
-    for (long fd = first_closed; fd < watch.last_fd; ++fd) ::close(static_cast<int>(fd));
+[[noreturn]] void run_watcher(const ChildPlan& plan, const Watch& watch) {
+  ::close(plan.report);
   char up;
-  ssize_t n;
-  do n = ::read(3, &up, 1);
-  while (n < 0 && errno == EINTR);
-  if (n == 1) {
-    if (keeper >= 0) tell_keeper_up(4);
+  if (read_some(kWatchPipe, &up, 1) == 1) {
+    if (watch.keeper >= 0) tell_keeper_up(watch.keeper);
     ::_exit(0);
   }
   // The end of the pipe without a word: the new program ended before it came up.
-  ::close(3);
-  bool back = keeper >= 0 ? keeper_puts_back(4) : put_back(watch.install.c_str(), watch.old.c_str(), watch.failed.c_str());
-  if (back) ::execv(watch.argv[0], watch.argv.data());
+  ::close(kWatchPipe);
+  bool back = watch.keeper >= 0 ? keeper_puts_back(watch.keeper) : put_back(watch.install.c_str(), watch.old.c_str());
+  if (watch.keeper >= 0) ::close(watch.keeper);
+  // The old program is handed the lock, if there is one, and removes what the update left.
+  if (back) ::execve(plan.argv[0], plan.argv, plan.envp);
   ::_exit(1);
-}
-
-// Forks the watcher twice over, so that it is no child of the new program and
-// outlives it; true once it runs.
-bool start_watcher(int from_new, int to_watcher, const Watch& watch) {
-  pid_t middle = ::fork();
-  if (middle < 0) return false;
-  if (middle == 0) {
-    ::close(to_watcher);
-    if (::fork() == 0) run_watcher(from_new, watch);
-    ::_exit(0);
-  }
-  int status;
-  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -162,46 +102,61 @@ Error restart_into(const Swapped& swapped) {
   auto program = swapped.install / kProgramName;
   auto args = own_arguments();
   Status ready = args.empty() ? fail("the program's own arguments could not be read") : startable(program);
-  if (!ready) {
-    (void)roll_back(swapped);
-    return std::move(ready).take_error();
-  }
+  if (!ready) return rolled_back(swapped, std::move(ready).take_error());
   args[0] = program.string();
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const int lock = swapped.lock ? swapped.lock->get() : -1;
 
   int pipe[2] = {-1, -1};
-  std::optional<Watch> watch;
-  if (swapped.replaced || swapped.keeper) {
-    watch = Watch{swapped.install.string(), swapped.replaced ? swapped.replaced->string() : "",
-                  (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string(),
-                  swapped.keeper ? swapped.keeper->get() : -1, argv, ::sysconf(_SC_OPEN_MAX)};
-    bool piped = ::pipe2(pipe, O_CLOEXEC) == 0;
-    bool watching = piped && start_watcher(pipe[0], pipe[1], *watch);
-    std::string why = std::strerror(errno);
-    if (piped) ::close(pipe[0]);
-    if (!watching) {
-      if (piped) ::close(pipe[1]);
-      (void)roll_back(swapped);
-      return fail("watching the new program could not be set up: " + why);
+  const bool watched = swapped.replaced || swapped.keeper;
+  if (watched) {
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+      return rolled_back(swapped, fail("watching the new program could not be set up: " + error_text()));
+    Watch watch{swapped.install.string(), swapped.replaced ? swapped.replaced->string() : ""};
+    ProcessSpec watcher;
+    watcher.argv = args;  // the program of the install folder: the old one once put back
+    watcher.fds = {-1, -1, -1, pipe[0]};
+    std::vector<std::string> lock_variable;
+    if (swapped.keeper) {
+      watch.keeper = static_cast<int>(watcher.fds.size());
+      watcher.fds.push_back(swapped.keeper->get());
+    } else if (lock >= 0) {
+      lock_variable.push_back(std::string(kUpdateLockVariable) + "=" + std::to_string(watcher.fds.size()));
+      watcher.fds.push_back(lock);
+    }
+    watcher.env = environment_with(lock_variable);
+    // Detached: no child of the new program, so that it outlives it.
+    watcher.detached = true;
+    watcher.instead_of_exec = [&watch](const ChildPlan& plan) { run_watcher(plan, watch); };
+    auto started = start_process(watcher);
+    ::close(pipe[0]);
+    if (!started) {
+      ::close(pipe[1]);
+      return rolled_back(swapped, fail("watching the new program could not be set up: " + started.error()));
     }
   }
 
   // The engine and the web view's processes end; descriptors close with the exec.
   run_shutdown_hooks();
-  close_on_exec_from_3();
+  close_on_exec_from(3);
   end_children();
-  if (watch) {
-    ::fcntl(pipe[1], F_SETFD, 0);  // the one descriptor the new program keeps
+  if (watched) {
+    ::fcntl(pipe[1], F_SETFD, 0);
     ::setenv(kUpdateWatchVariable, std::to_string(pipe[1]).c_str(), 1);
     if (swapped.replaced) ::setenv(kReplacedInstallVariable, swapped.replaced->c_str(), 1);
   }
+  if (lock >= 0) {
+    // Also kept if the old program starts again here instead.
+    ::fcntl(lock, F_SETFD, 0);
+    ::setenv(kUpdateLockVariable, std::to_string(lock).c_str(), 1);
+  }
   ::execv(program.c_str(), argv.data());
-  std::string why = "the new program could not be started: " + std::string(std::strerror(errno));
+  std::string why = "the new program could not be started: " + error_text();
   ::unsetenv(kUpdateWatchVariable);
   ::unsetenv(kReplacedInstallVariable);
-  if (watch) {
+  if (watched) {
     // The old folder goes back and its program starts afresh here. The watcher
     // stands aside; when the privileged step keeps the folder, only after the
     // step has put it back, as the watcher's word would tell it the new program came up.
@@ -211,11 +166,14 @@ Error restart_into(const Swapped& swapped) {
       tell_watcher(pipe[1]);
     } else {
       tell_watcher(pipe[1]);
-      back = put_back(watch->install.c_str(), watch->old.c_str(), watch->failed.c_str());
+      back = put_back(swapped.install.c_str(), swapped.replaced->c_str());
     }
     if (back) ::execv(program.c_str(), argv.data());
-    why += back ? "; the old program could not be started again: " + std::string(std::strerror(errno))
-                : "; putting the old install folder back failed";
+    if (back)
+      why += "; the old program could not be started again: " + error_text();
+    else
+      why += "; putting the old install folder back failed" +
+             (swapped.replaced ? "; the old program is kept in " + swapped.replaced->string() : std::string());
   }
   // This program has ended its parts: as a last resort it starts again from its
   // own file as it was loaded, so that a working program runs.
@@ -223,28 +181,40 @@ Error restart_into(const Swapped& swapped) {
   return fail(why);
 }
 
+namespace {
+
+// A descriptor number a restart handed over in `variable`, checked to be open
+// and of the expected kind, kept from any further exec.
+int handed_descriptor(const char* variable, mode_t kind) {
+  const char* text = std::getenv(variable);
+  if (!text) return -1;
+  char* end;
+  long fd = std::strtol(text, &end, 10);
+  struct stat st {};
+  if (*end != '\0' || fd < 3 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 ||
+      (st.st_mode & S_IFMT) != kind)
+    return -1;
+  ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  return static_cast<int>(fd);
+}
+
+}  // namespace
+
 Handover take_handover() {
   Handover handover;
   if (const char* replaced = std::getenv(kReplacedInstallVariable)) handover.replaced = std::filesystem::path(replaced);
-  if (const char* watch = std::getenv(kUpdateWatchVariable)) {
-    char* end;
-    long fd = std::strtol(watch, &end, 10);
-    struct stat st {};
-    if (*end == '\0' && fd >= 3 && fd <= INT_MAX && ::fstat(static_cast<int>(fd), &st) == 0 && S_ISFIFO(st.st_mode)) {
-      handover.watch = static_cast<int>(fd);
-      ::fcntl(handover.watch, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  handover.watch = handed_descriptor(kUpdateWatchVariable, S_IFIFO);
+  if (int lock = handed_descriptor(kUpdateLockVariable, S_IFDIR); lock >= 0)
+    handover.lock = std::make_shared<UniqueFd>(lock);
   ::unsetenv(kReplacedInstallVariable);
   ::unsetenv(kUpdateWatchVariable);
+  ::unsetenv(kUpdateLockVariable);
   return handover;
 }
 
 void tell_watcher(int watch) {
   if (watch < 0) return;
-  ssize_t n;
-  do n = ::write(watch, "1", 1);
-  while (n < 0 && errno == EINTR);
+  (void)write_all(watch, "1");
   ::close(watch);
 }
 

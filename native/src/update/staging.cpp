@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <random>
+
+#include "lib/process.h"
 
 namespace pelkin::update {
 
@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ".failed-*" folders come from the rollbacks of earlier versions.
 constexpr std::array<std::string_view, 3> kLeftoverRoles = {"update", "old", "failed"};
 
 }  // namespace
@@ -25,18 +26,20 @@ std::string beside_name(const fs::path& install, std::string_view role) {
   return "." + install.filename().string() + "." + std::string(role) + "-" + suffix;
 }
 
-Result<Staging> Staging::create(const fs::path& dir, const fs::path& install) {
+Result<Staging> Staging::create(const fs::path& dir, const fs::path& install, UniqueFd lock) {
   std::error_code ec;
   fs::path real_dir = fs::canonical(dir, ec);
   if (ec) return fail("the folder for the update " + dir.string() + " cannot be used: " + ec.message());
   fs::path real_install = fs::weakly_canonical(install, ec);
   fs::path folder = real_dir / beside_name(real_install, "update");
   if (::mkdir(folder.c_str(), 0700) != 0)
-    return fail("making the folder for the update in " + real_dir.string() + " failed: " + std::strerror(errno));
-  return Staging(folder, real_dir == real_install.parent_path());
+    return fail("making the folder for the update in " + real_dir.string() + " failed: " + error_text());
+  return Staging(folder, real_dir == real_install.parent_path(),
+                 lock ? std::make_shared<UniqueFd>(std::move(lock)) : nullptr);
 }
 
-Staging::Staging(Staging&& other) noexcept : folder_(std::move(other.folder_)), beside_(other.beside_) {
+Staging::Staging(Staging&& other) noexcept
+    : folder_(std::move(other.folder_)), beside_(other.beside_), lock_(std::move(other.lock_)) {
   other.folder_.clear();
 }
 

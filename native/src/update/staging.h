@@ -4,11 +4,13 @@
 // Names beside the install folder start with ".{name}.", so what an update
 // leaves behind is found and removed at the next start.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "lib/unique_fd.h"
 
 namespace pelkin::update {
 
@@ -16,7 +18,9 @@ class Staging {
  public:
   // `dir`/.{install name}.update-{random}, open to its owner only. `dir` is
   // resolved first: the unpacker refuses to write through a link in the path.
-  static Result<Staging> create(const std::filesystem::path& dir, const std::filesystem::path& install);
+  // `lock` is the update lock of the install folder's folder when `dir` is that folder.
+  static Result<Staging> create(const std::filesystem::path& dir, const std::filesystem::path& install,
+                                UniqueFd lock = UniqueFd());
   Staging(Staging&& other) noexcept;
   Staging& operator=(Staging&&) = delete;
   ~Staging();
@@ -26,18 +30,23 @@ class Staging {
   std::filesystem::path unpacked() const { return folder_ / "folder"; }
   // Made beside the install folder (else elsewhere, such as the temporary directory).
   bool beside_install() const { return beside_; }
+  // The update lock, held by whatever still needs the folder's neighbours.
+  const std::shared_ptr<UniqueFd>& lock() const { return lock_; }
 
  private:
-  Staging(std::filesystem::path folder, bool beside) : folder_(std::move(folder)), beside_(beside) {}
+  Staging(std::filesystem::path folder, bool beside, std::shared_ptr<UniqueFd> lock)
+      : folder_(std::move(folder)), beside_(beside), lock_(std::move(lock)) {}
   std::filesystem::path folder_;  // empty once moved from
   bool beside_;
+  std::shared_ptr<UniqueFd> lock_;  // released after the folder is removed
 };
 
 // A fresh name beside the install folder: ".{name}.{role}-{random}".
 std::string beside_name(const std::filesystem::path& install, std::string_view role);
 
 // Removes what earlier updates left beside the install folder (".{name}.update-*",
-// ".{name}.old-*", ".{name}.failed-*"), all but `keep`.
+// ".{name}.old-*", ".{name}.failed-*"), all but `keep`. The caller holds the
+// update lock (update_lock.h).
 void remove_leftovers(const std::filesystem::path& install, const std::optional<std::filesystem::path>& keep);
 
 }  // namespace pelkin::update

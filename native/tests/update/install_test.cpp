@@ -1,11 +1,18 @@
 // Unpacking and swapping in a package: what may not land outside the new
-// folder, the modes it lands with, and what earlier updates left behind.
+// folder, the modes it lands with, a swap or a rollback that fails, and what
+// earlier updates left behind.
 #include "update/install.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include "signing.h"
 #include "update/package.h"
+#include "update/privileged_install.h"
+#include "update/restart.h"
+#include "update/update_lock.h"
 
 namespace pelkin::update {
 namespace {
@@ -23,14 +30,27 @@ class Install : public ::testing::Test {
     write_file(install / kInstallMarker, "");
     write_file(root / "outside" / "keep.txt", "keep");
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override {
+    for (const auto& e : fs::directory_iterator(root / "apps")) set_immutable(e.path(), false);
+    fs::remove_all(root);
+  }
 
   // The package staged as a download would be, then installed.
   Result<Swapped> install_bytes(const std::string& package) {
     auto staging = stage_for(install);
     if (!staging) return std::move(staging).take_error();
     write_file(staging->package(), package);
-    return install_package(*staging, "", install);
+    return install_package(*staging, "", install, kPkexec);
+  }
+  // A folder that nobody, root included, may rename (as root, on ext4).
+  static void set_immutable(const fs::path& folder, bool on) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << folder;
+    int flags = 0;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << folder;
+    ::close(fd);
   }
   std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
@@ -106,6 +126,79 @@ TEST_F(Install, KeepsLinksInside) {
         << name << ": no set-id bits, nothing writable by others, the owner's to read and replace";
   EXPECT_EQ(read_file(*installed->replaced / "pelkin"), "old");
   EXPECT_EQ(names_in(root / "apps").size(), 2u) << "the new folder and the old one; the staging folder is gone";
+}
+
+// The swap is one exchange of names: when it fails, the install path still
+// names the old program and nothing is left beside it.
+TEST_F(Install, SwapThatFailsLeavesTheOldProgramInPlace) {
+  set_immutable(install, true);  // so that this user's staging still goes beside it
+  Result<Swapped> installed = fail("not staged");
+  {
+    auto staging = Staging::create(install.parent_path(), install);
+    ASSERT_TRUE(staging && staging->beside_install());
+    write_file(staging->package(), make_package(release_entries("0.4.1")));
+    installed = install_package(*staging, "", install, kPkexec);
+  }
+  set_immutable(install, false);
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), "swapping the new install folder in failed: Operation not permitted");
+  EXPECT_EQ(read_file(install / "pelkin"), "old");
+  EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"});
+}
+
+// A restart that cannot start the new program puts the old one back; when
+// even that fails, the error says so and where the old program is, and both
+// stay whole.
+TEST_F(Install, RestartThatCannotStartTheNewProgramRollsBack) {
+  for (bool back_fails : {false, true}) {
+    auto installed = install_bytes(make_package(release_entries("0.4.1")));
+    ASSERT_TRUE(installed) << installed.error();
+    fs::permissions(install / "pelkin", fs::perms(0644));
+    if (back_fails) set_immutable(*installed->replaced, true);
+    std::string error = restart_into(*installed).text;
+    std::string not_started =
+        "the new program cannot be started: " + (install / "pelkin").string() + " is not an executable file";
+    if (!back_fails) {
+      EXPECT_EQ(error, not_started);
+      EXPECT_EQ(read_file(install / "pelkin"), "old");
+      EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"});
+      continue;
+    }
+    EXPECT_EQ(error, not_started +
+                         "; putting the old install folder back failed: Operation not permitted; "
+                         "the old program is kept in " +
+                         installed->replaced->string());
+    EXPECT_EQ(read_file(install / "pelkin"), "#!/bin/sh\necho 0.4.1\n");
+    EXPECT_EQ(read_file(*installed->replaced / "pelkin"), "old");
+    set_immutable(*installed->replaced, false);
+  }
+}
+
+// The clean-up at start leaves an update under way alone, in another
+// instance as in this one: its staging folder, and the old folder it keeps
+// until the new program has come up; the program that was handed the lock
+// removes all but the folder it keeps itself.
+TEST_F(Install, CleanUpLeavesWhatAnUpdateUnderWayUses) {
+  write_file(root / "apps" / ".Pelkin.update-stale" / "package.tar.gz", "left by a crash");
+  Result<Swapped> installed = fail("not staged");
+  {
+    auto staging = stage_for(install);
+    ASSERT_TRUE(staging) << staging.error();
+    clean_up_after_updates(install, std::nullopt, nullptr);
+    EXPECT_EQ(names_in(root / "apps").size(), 3u) << "the staging folder, the stale one and the install";
+    EXPECT_EQ(stage_for(install).error(), "an update is already being installed");
+    write_file(staging->package(), make_package(release_entries("0.4.1")));
+    installed = install_package(*staging, "", install, kPkexec);
+  }
+  ASSERT_TRUE(installed) << installed.error();
+  clean_up_after_updates(install, std::nullopt, nullptr);
+  ASSERT_TRUE(fs::exists(*installed->replaced)) << "kept for the rollback";
+
+  clean_up_after_updates(install, installed->replaced, installed->lock.get());
+  EXPECT_EQ(names_in(root / "apps"), (std::vector<std::string>{installed->replaced->filename().string(), "Pelkin"}));
+  installed->lock.reset();
+  clean_up_after_updates(install, std::nullopt, nullptr);
+  EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"});
 }
 
 TEST_F(Install, OnlyAnInstallFolderIsReplaced) {

@@ -1,7 +1,8 @@
 // The install with administrator rights, run as root (the tests run as root)
-// through stand-ins for pkexec: the real program of a test install folder (the
-// test build, with the build's test key) takes the package on its input,
-// checks it and swaps it in, while a writer of the user's changes what it can.
+// through stand-ins for pkexec, given by their fixed paths: the real program of
+// a test install folder (the test build, with the build's test key) takes the
+// package on its input, checks it and swaps it in, while a writer of the
+// user's changes what it can.
 #include "update/privileged_install.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@
 #include <thread>
 
 #include "signing.h"
+#include "update/commands.h"
 #include "update/install.h"
 #include "update/release.h"
+#include "update/update_lock.h"
 
 namespace pelkin::update {
 namespace {
@@ -41,15 +44,18 @@ class PrivilegedInstall : public ::testing::Test {
                "while [ ! -e \"$PROMPT/closed\" ]; do sleep 0.02; done\n"
                "exec \"$@\"\n");
     write_file(root / "bin" / "refuse", "#!/bin/sh\nexit 126\n");
-    fs::permissions(root / "bin" / "grant", fs::perms(0755));
-    fs::permissions(root / "bin" / "refuse", fs::perms(0755));
+    // Grants, but opens the install folder's folder to others while the prompt is open.
+    write_file(root / "bin" / "loosen", "#!/bin/sh\nchmod 1777 \"$APPS\"\nexec \"$@\"\n");
+    for (const char* name : {"grant", "refuse", "loosen"}) fs::permissions(root / "bin" / name, fs::perms(0755));
     fs::create_directories(root / "prompt");
     ::setenv("PROMPT", (root / "prompt").c_str(), 1);
+    ::setenv("APPS", (root / "apps").c_str(), 1);
     key = TestKey{fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.pub", fs::path(PELKIN_UPDATE_TEST_KEYS) / "key.sec", ""};
     old_program = inode(install / kProgramName);
   }
   void TearDown() override {
     ::unsetenv("PROMPT");
+    ::unsetenv("APPS");
     fs::remove_all(root);
   }
 
@@ -58,7 +64,8 @@ class PrivilegedInstall : public ::testing::Test {
     return sign(key, package, root / "sign" / package_file_name(signed_as, this_build(signed_as)));
   }
 
-  // Downloaded into the user's staging folder, then handed to the privileged step.
+  // Downloaded into the user's staging folder, then handed to the privileged
+  // step through the stand-in `pkexec` of root/bin.
   Result<Swapped> install_with(const std::string& package, const std::string& signature, const char* pkexec) {
     ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
     auto staging = Staging::create(fs::temp_directory_path(), install);
@@ -66,13 +73,7 @@ class PrivilegedInstall : public ::testing::Test {
     if (!staging) return std::move(staging).take_error();
     EXPECT_FALSE(staging->beside_install());
     write_file(staging->package(), package);
-    std::string path = (root / "bin").string() + ":" + std::getenv("PATH");
-    fs::copy_file(root / "bin" / pkexec, root / "bin" / "pkexec", fs::copy_options::overwrite_existing);
-    std::string saved = std::getenv("PATH");
-    ::setenv("PATH", path.c_str(), 1);
-    auto installed = install_package(*staging, signature, install);
-    ::setenv("PATH", saved.c_str(), 1);
-    return installed;
+    return install_package(*staging, signature, install, root / "bin" / pkexec);
   }
 
   static ino_t inode(const fs::path& path) {
@@ -94,6 +95,9 @@ class PrivilegedInstall : public ::testing::Test {
     struct stat st {};
     return ::lstat((root / "apps" / names[0]).c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & 022) == 0;
   }
+
+  // No keeper holds the update lock of the install folder's folder (it has ended).
+  bool lock_free() { return take_update_lock(install).ok(); }
 
   static bool wait_until(const std::function<bool()>& done) {
     for (int i = 0; i < 500; ++i) {
@@ -186,7 +190,8 @@ TEST_F(PrivilegedInstall, PutsTheOldFolderBackUntilTheNewProgramCameUp) {
     EXPECT_TRUE(keeps_old_folder()) << what;
     end(installed);
     EXPECT_TRUE(wait_until([&] {
-      return inode(install / kProgramName) == old_program && beside_install() == std::vector<std::string>{"Pelkin"};
+      return inode(install / kProgramName) == old_program && beside_install() == std::vector<std::string>{"Pelkin"} &&
+             lock_free();
     })) << what;
   }
 }
@@ -195,6 +200,8 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
   std::string package = make_package(release_entries("0.4.1"));
   std::string good = signature_of(package, "0.4.1");
   std::string rights_failed = "replacing " + install.string() + " with administrator rights failed: ";
+  std::string open_to_others = install.string() + " can be changed by others than root (" + (root / "apps").string() +
+                               "), so it is not run with administrator rights; nothing was installed";
   struct Case {
     const char* what;
     std::string package, signature;
@@ -215,6 +222,11 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
        [&] { fs::permissions(install / kProgramName, fs::perms(0775)); },
        (install / kProgramName).string() + " can be changed by others than root (" + (install / kProgramName).string() +
            "), so it is not run with administrator rights; nothing was installed"},
+      // Sticky or not: others could make names beside the install, such as the update lock's folder's.
+      {"an install folder in a folder that others can write to", package, good, "grant",
+       [&] { fs::permissions(root / "apps", fs::perms(01777)); }, open_to_others},
+      {"a folder opened to others while the prompt is open", package, good, "loosen", nullptr,
+       rights_failed + open_to_others},
   };
   for (const auto& c : cases) {
     write_file(root / "prompt" / "closed", "");
@@ -224,7 +236,58 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
     EXPECT_EQ(installed.error(), c.error) << c.what;
     EXPECT_EQ(inode(install / kProgramName), old_program) << c.what;
     EXPECT_EQ(beside_install(), std::vector<std::string>{"Pelkin"}) << c.what;
+    fs::permissions(install / kProgramName, fs::perms(0755));
+    fs::permissions(root / "apps", fs::perms(0755));
   }
+}
+
+// A keeper that ended without its word (a reboot while the new program
+// started) leaves root's old folder: the next privileged step removes it, and
+// what an earlier step left unfinished, but never while a keeper still holds
+// the update lock.
+TEST_F(PrivilegedInstall, RemovesWhatEarlierPrivilegedInstallsLeft) {
+  const std::vector<std::string> left = {".Pelkin.old-0123456789abcdef", ".Pelkin.update-0123456789abcdef", "Pelkin"};
+  write_file(root / "apps" / left[0] / kProgramName, "an old program");
+  write_file(root / "apps" / left[1] / "package.tar.gz", "half a package");
+  std::string package = make_package(release_entries("0.4.1"));
+  std::string signature = signature_of(package, "0.4.1");
+  write_file(root / "prompt" / "closed", "");
+  {
+    auto live_keeper = take_update_lock(install);
+    ASSERT_TRUE(live_keeper) << live_keeper.error();
+    auto refused = install_with(package, signature, "grant");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "replacing " + install.string() +
+                                   " with administrator rights failed: an update is already being installed; "
+                                   "nothing was installed");
+    EXPECT_EQ(beside_install(), left);
+  }
+  auto installed = install_with(package, signature, "grant");
+  ASSERT_TRUE(installed && installed->keeper) << (installed ? "" : installed.error());
+  EXPECT_TRUE(keeps_old_folder()) << "only the old folder of this install is left";
+  EXPECT_FALSE(lock_free()) << "the keeper holds the lock";
+  tell_keeper_up(installed->keeper->get());
+  EXPECT_TRUE(wait_until([&] { return beside_install() == std::vector<std::string>{"Pelkin"} && lock_free(); }));
+}
+
+// pkexec is run by the path it is given, never looked up on PATH, where a
+// folder of the user's may come first.
+TEST_F(PrivilegedInstall, PkexecIsRunByItsFixedPath) {
+  write_file(root / "on-path" / "pkexec", "#!/bin/sh\ntouch \"$PROMPT/ran-from-path\"\nexec \"$@\"\n");
+  fs::permissions(root / "on-path" / "pkexec", fs::perms(0755));
+  std::string saved = std::getenv("PATH");
+  ::setenv("PATH", ((root / "on-path").string() + ":" + saved).c_str(), 1);
+  std::string package = make_package(release_entries("0.4.1"));
+  std::string signature = signature_of(package, "0.4.1");
+  auto refused = install_with(package, signature, "refuse");
+  auto missing = install_with(package, signature, "absent");
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(refused.error(),
+            "administrator rights to replace " + install.string() + " were refused; nothing was installed");
+  EXPECT_EQ(missing.error(), install.string() + " is not writable and " + (root / "bin" / "absent").string() +
+                                 " is not there to ask for administrator rights; nothing was installed");
+  EXPECT_FALSE(fs::exists(root / "prompt" / "ran-from-path"));
+  EXPECT_EQ(UpdateSite{}.pkexec, "/usr/bin/pkexec") << "the running program's site asks the system's own";
 }
 
 }  // namespace
