@@ -5,12 +5,9 @@
 
 namespace pelkin {
 
-namespace {
-
-// Refuses text whose arrays and objects nest deeper than `max_depth`. The
-// reader itself keeps its nesting on the heap; only what runs after it
+// The reader itself keeps its nesting on the heap; only what runs after it
 // recurses, so the text is measured before it is read.
-Status check_depth(std::string_view text, std::size_t max_depth) {
+Status check_json_depth(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -31,9 +28,11 @@ Status check_depth(std::string_view text, std::size_t max_depth) {
   return done();
 }
 
+namespace {
+
 template <class Read>
 Result<Json> read(std::string_view text, std::size_t max_depth, Read read_text) {
-  if (auto deep = check_depth(text, max_depth); !deep) return std::move(deep).take_error();
+  if (auto deep = check_json_depth(text, max_depth); !deep) return std::move(deep).take_error();
   try {
     return read_text();
   } catch (const Json::exception& e) {

@@ -23,6 +23,9 @@ inline std::string to_text(const Json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// Refuses text whose arrays and objects nest deeper than `max_depth`, without reading it.
+Status check_json_depth(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
+
 // Strict parse of one JSON document nested at most `max_depth` levels; the
 // error is the reader's own description.
 Result<Json> parse_json(std::string_view text, std::size_t max_depth = kMaxJsonDepth);

@@ -50,8 +50,12 @@ struct Job {
   Reply reply;
 
   bool ask() const {
-    auto status = request_record<DownloadStatus>(endpoint, Method::get, status_path, std::nullopt, kPollRequestTimeout);
+    auto [status, final] = poll_record<DownloadStatus>(endpoint, status_path);
     if (!status) {
+      if (final) {
+        reply(std::move(status).take_error());
+        return true;
+      }
       diagnostic("查询下载状态失败（将重试）: " + status.error());
       return false;
     }

@@ -74,10 +74,12 @@ struct Job {
 
   // One status request; true when the job has ended.
   bool ask() const {
-    auto status =
-        request_record<GenerateStatus>(endpoint, Method::get, "/generate/status?task_id=" + percent_encode(task_id),
-                                       std::nullopt, kPollRequestTimeout);
+    auto [status, final] = poll_record<GenerateStatus>(endpoint, "/generate/status?task_id=" + percent_encode(task_id));
     if (!status) {
+      if (final) {
+        reply(std::move(status).take_error());
+        return true;
+      }
       diagnostic("查询生成状态失败（将重试）: " + status.error());
       return false;
     }

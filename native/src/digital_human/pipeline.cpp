@@ -43,6 +43,10 @@ Json value_at(const Json& reply, const char* key) {
   return it == reply.end() ? Json(nullptr) : sort_keys(*it);
 }
 
+void emit_pipeline_error(App& app, const std::string& task_id, std::string_view error) {
+  app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}});
+}
+
 struct Poller {
   App& app;
   std::string task_id;
@@ -51,8 +55,12 @@ struct Poller {
   Clock::time_point deadline;
 
   bool ask() const {
-    auto reply = request_json(endpoint, Method::get, path, std::nullopt, kPollRequestTimeout);
-    if (!reply) return false;  // a failed cycle reports nothing
+    auto [reply, final] = poll_json(endpoint, path);
+    if (!reply) {
+      if (!final) return false;  // a failed cycle reports nothing
+      emit_pipeline_error(app, task_id, reply.error());
+      return true;
+    }
     const Json object = reply->is_object() ? *reply : Json::object();
     const std::string status = text_at(object, "status");
     app.shell.emit("dh-pipeline-progress", Json{{"task_id", task_id},
@@ -72,10 +80,6 @@ struct Poller {
     return true;
   }
 };
-
-void emit_pipeline_error(App& app, const std::string& task_id, std::string_view error) {
-  app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}});
-}
 
 }  // namespace
 

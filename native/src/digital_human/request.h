@@ -35,6 +35,14 @@ Outcome request_json(const EngineEndpoint& endpoint, Method method, const std::s
                      const std::optional<Json>& body = std::nullopt,
                      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
+// A reply from `url` read as the record T.
+template <class T>
+Result<T> read_record(const std::string& url, const Json& value) {
+  auto record = T::from_json(value);
+  if (!record) return decoding_failure(url, record.error());
+  return record;
+}
+
 // The typed form: T::from_json reads the reply.
 template <class T>
 Result<T> request_record(const EngineEndpoint& endpoint, Method method, const std::string& path,
@@ -42,9 +50,26 @@ Result<T> request_record(const EngineEndpoint& endpoint, Method method, const st
                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
   auto value = request_json(endpoint, method, path, body, timeout);
   if (!value) return std::move(value).take_error();
-  auto record = T::from_json(*value);
-  if (!record) return decoding_failure(endpoint.base_url + path, record.error());
-  return record;
+  return read_record<T>(endpoint.base_url + path, *value);
+}
+
+// One status request of a job's poller (GET within the poll time-out). `final` is set when the
+// engine answered but the reply is past the program's bounds (longer than kMaxReplyBytes, nested
+// deeper than kMaxJsonDepth): asking again brings the same, so the job ends with the text rather
+// than asking until its deadline. Any other failure leaves the poller to ask again.
+template <class T>
+struct Polled {
+  Result<T> value;
+  bool final;
+};
+
+Polled<Json> poll_json(const EngineEndpoint& endpoint, const std::string& path);
+
+template <class T>
+Polled<T> poll_record(const EngineEndpoint& endpoint, const std::string& path) {
+  auto polled = poll_json(endpoint, path);
+  if (!polled.value) return {std::move(polled.value).take_error(), polled.final};
+  return {read_record<T>(endpoint.base_url + path, *polled.value), false};
 }
 
 }  // namespace pelkin::digital_human

@@ -94,6 +94,9 @@ TEST_F(Jobs, GenerateEndings) {
        "生成完成但未返回视频路径", false},
       {"submission error", R"([{"json":{"task_id":"t","error":"模型未安装"}}])", "[{}]", "模型未安装", false},
       {"neither task nor video", R"([{"json":{"status":"queued"}}])", "[{}]", "生成任务未返回 task_id 或结果", false},
+      {"status past the nesting bound", R"([{"json":{"task_id":"t"}}])",
+       R"([{"raw":[["[",100000],["]",100000]]}])",
+       "解析响应失败（" + dh::engine_base_url(held_->port) + "/generate/status?task_id=t）: JSON 嵌套超过 512 层", false},
       {"finished at once", R"([{"json":{"video_path":"/now.mp4"}}])", "[{}]",
        R"({"video_path":"/now.mp4","duration":0.0,"resolution":"512","model_used":"musetalk","processing_time":0.0})",
        true},
@@ -238,25 +241,28 @@ TEST_F(Jobs, PipelineFailedEndsWithItsError) {
 // Nesting that would overflow the stack in key sorting, copies and the writer
 // is refused as the reply is read: the status cycle fails as an unreadable
 // reply does, the cancel fails with the text, and the program goes on.
+// A reply past the bounds is the engine's answer, and asking again brings the same: the job ends
+// with its text at once instead of asking until its deadline.
 TEST_F(Jobs, RepliesNestedTooDeepAreRefusedAndTheProgramGoesOn) {
   script("/pipeline/status",
          R"([{"raw":[["{\"status\":\"completed\",\"result\":",1],["[",100000],["]",100000],["}",1]]},
            {"json":{"status":"completed","result":{"video_path":"/v.mp4"}}}])");
   script("/pipeline/cancel", R"([{"raw":[["[",100000],["]",100000]]}])");
+  const std::string base = dh::engine_base_url(held_->port);
 
   ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "s"}, {"avatar_path", "/a"}}}}));
-  ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-done"));
-  EXPECT_EQ(
-      payloads("dh-pipeline-progress"),
-      (std::vector<std::string>{R"({"task_id":"pipe-1","status":"completed","progress":0,"stage":"","message":""})"}))
-      << "the refused cycle reports nothing";
-  EXPECT_EQ(payloads("dh-pipeline-done"),
-            (std::vector<std::string>{
-                R"({"task_id":"pipe-1","status":"completed","result":{"video_path":"/v.mp4"},"error":null})"}));
+  ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-error"));
+  EXPECT_EQ(payloads("dh-pipeline-error"),
+            (std::vector<std::string>{R"({"task_id":"pipe-1","error":"解析响应失败（)" + base +
+                                      R"(/pipeline/status?task_id=pipe-1）: JSON 嵌套超过 512 层"})"}));
+  EXPECT_TRUE(payloads("dh-pipeline-progress").empty()) << "the refused reply reports no progress";
+  EXPECT_TRUE(payloads("dh-pipeline-done").empty());
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(requests().size(), 2u) << "the poller asks no more";
 
   auto cancel = call(t, "dh_pipeline_cancel", {{"taskId", "pipe-1"}});
-  EXPECT_EQ(cancel ? to_text(*cancel) : cancel.error(), "解析响应失败（" + dh::engine_base_url(held_->port) +
-                                                            "/pipeline/cancel?task_id=pipe-1）: JSON 嵌套超过 512 层");
+  EXPECT_EQ(cancel ? to_text(*cancel) : cancel.error(),
+            "解析响应失败（" + base + "/pipeline/cancel?task_id=pipe-1）: JSON 嵌套超过 512 层");
   auto health = call(t, "dh_health_check");
   ASSERT_TRUE(health) << health.error();
   EXPECT_EQ(*health, Json(true));
