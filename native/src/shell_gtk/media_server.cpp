@@ -9,6 +9,7 @@
 
 #include "config/asset_store.h"
 #include "gobject_ptr.h"
+#include "lib/http_client.h"
 #include "main_thread.h"
 
 namespace pelkin {
@@ -27,20 +28,19 @@ constexpr std::size_t kLaneRequests = 16;
 // Everything the answer needs, made on a worker; sent on the main thread.
 struct MediaAnswer {
   int status = 404;
-  const char* reason = "Not Found";
   std::string type = "text/plain";
   std::vector<std::pair<std::string, std::string>> headers;
   GObjectPtr<GInputStream> body;  // none for an empty one
   std::uint64_t length = 0;
 };
 
-MediaAnswer answer_with(int status, const char* reason) {
+MediaAnswer answer_with(int status) {
   MediaAnswer answer;
-  answer.status = status, answer.reason = reason;
+  answer.status = status;
   return answer;
 }
 
-MediaAnswer failed() { return answer_with(500, "Internal Server Error"); }
+MediaAnswer failed() { return answer_with(500); }
 
 // Up to `length` bytes from `offset`; fewer when the file ends sooner.
 GBytes* read_at(int fd, std::uint64_t offset, std::uint64_t length) {
@@ -60,12 +60,12 @@ MediaAnswer prepare(const MediaFiles& media, const std::string& requested, const
   auto file = media.open(requested);
   if (!file) return {};
   MediaAnswer answer;
-  answer.status = 200, answer.reason = "OK", answer.type = content_type_for(file->path);
+  answer.status = 200, answer.type = content_type_for(file->path);
   answer.headers = {{"Accept-Ranges", "bytes"}};
   const std::uint64_t size = file->size;
   auto range = parse_byte_range(range_header, size);
   if (!range) {
-    answer.status = 416, answer.reason = "Range Not Satisfiable";
+    answer.status = 416;
     answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
     return answer;
   }
@@ -86,7 +86,7 @@ MediaAnswer prepare(const MediaFiles& media, const std::string& requested, const
     answer.body = GObjectPtr<GInputStream>(g_unix_input_stream_new(file->fd.release(), TRUE));
   }
   if (*range) {
-    answer.status = 206, answer.reason = "Partial Content";
+    answer.status = 206;
     answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(r.first) + "-" + std::to_string(r.last) +
                                                      "/" + std::to_string(size));
     answer.length = r.last - r.first + 1;
@@ -99,7 +99,7 @@ MediaAnswer prepare(const MediaFiles& media, const std::string& requested, const
 void send(WebKitURISchemeRequest* request, const MediaAnswer& answer) {
   GObjectPtr<GInputStream> body = answer.body ? answer.body : GObjectPtr<GInputStream>(g_memory_input_stream_new());
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body.get(), gint64(answer.length));
-  webkit_uri_scheme_response_set_status(response, answer.status, answer.reason);
+  webkit_uri_scheme_response_set_status(response, answer.status, std::string(reason_phrase(answer.status)).c_str());
   webkit_uri_scheme_response_set_content_type(response, answer.type.c_str());
   if (!answer.headers.empty()) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -136,7 +136,7 @@ class PendingAnswer {
   static gboolean on_deadline(gpointer data) {
     PendingAnswer& pending = **static_cast<std::shared_ptr<PendingAnswer>*>(data);
     pending.timer_ = 0;
-    pending.finish(answer_with(504, "Gateway Timeout"));
+    pending.finish(answer_with(504));
     return G_SOURCE_REMOVE;
   }
   static void forget(gpointer data) { delete static_cast<std::shared_ptr<PendingAnswer>*>(data); }
@@ -161,7 +161,7 @@ void MediaServer::serve(WebKitURISchemeRequest* request) {
   auto admitted = requested ? media_.admitted(*requested) : std::nullopt;
   if (!admitted) return send(request, MediaAnswer{});
   Lane& lane = lane_for(admitted->device);
-  if (lane.taken >= kLaneRequests) return send(request, answer_with(503, "Service Unavailable"));
+  if (lane.taken >= kLaneRequests) return send(request, answer_with(503));
   const char* range = nullptr;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
     range = soup_message_headers_get_one(headers, "Range");
