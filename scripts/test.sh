@@ -33,4 +33,4 @@ export G_SLICE=always-malloc
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # The files that drive the native side hardest; a sanitizer report of the program fails its test.
 PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test --test-concurrency=1 \
-  tests/e2e/{foundation,shell,ssh,studio,update,work-image,canvas-export,web-process,hand-over-stress}.test.mjs
+  tests/e2e/{foundation,idle-session,shell,ssh,studio,update,work-image,canvas-export,web-process,hand-over-stress}.test.mjs
