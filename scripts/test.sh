@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
 # The sanitized build (below) compiles while the other tests run, on the cores they leave idle.
-# The page is the one build/ made.
+# The page is the one build/ made; the update test's programs are sanitized too.
 cmake -S native -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKIN_SANITIZE=ON \
   -DPELKIN_BUILD_PAGE=OFF >/dev/null
-setsid nice -n 19 cmake --build build-asan --target native_tests >build-asan/build.log 2>&1 &
+setsid nice -n 19 cmake --build build-asan --target native_tests update_test_next >build-asan/build.log 2>&1 &
 sanitized_build=$!
 trap 'kill -- "-$sanitized_build" 2>/dev/null || true' EXIT
 
@@ -23,7 +23,7 @@ npm test --workspace web --silent
 echo "== browser and desktop tests"
 dbus-run-session -- node --test --test-concurrency=1 tests/
 
-echo "== native tests and the hand-over under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== native tests and the desktop tests of the native side under AddressSanitizer and UndefinedBehaviorSanitizer"
 if ! wait "$sanitized_build"; then
   cat build-asan/build.log
   exit 1
@@ -31,4 +31,6 @@ fi
 # GLib's own slab allocator would hide GObjects from ASan.
 export G_SLICE=always-malloc
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test tests/e2e/hand-over-stress.test.mjs
+# The files that drive the native side hardest; a sanitizer report of the program fails its test.
+PELKIN_BINARY="$PWD/build-asan/pelkin" dbus-run-session -- node --test --test-concurrency=1 \
+  tests/e2e/{foundation,idle-session,shell,ssh,studio,update,work-image,canvas-export,web-process,hand-over-stress}.test.mjs

@@ -12,7 +12,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { launchPelkin, makeHome, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
+import { buildDir, launchPelkin, makeHome, repoRoot, waitFor, withTimeout } from '../harness/desktop.mjs';
 import { endProcess, tempDir } from '../harness/processes.mjs';
 
 const self = fileURLToPath(import.meta.url);
@@ -26,7 +26,8 @@ if (process.env.PELKIN_UPDATE_NETNS !== '1') {
   process.exit(inner.status ?? 1);
 }
 
-const build = path.join(repoRoot, 'build');
+// The test programs of the build under test (a sanitized one's with PELKIN_BINARY=build-asan/pelkin).
+const build = buildDir;
 const ARTIFACTS = path.join(repoRoot, 'test-artifacts');
 const CURRENT = '0.4.0';
 const NEXT = '0.4.1';
@@ -208,7 +209,7 @@ describe('update check and install with the real program', () => {
       await waitFor('what the update left removed', () => oldFolders(apps).length === 0, { timeoutMs: 30000 });
       await waitFor('its web view started', () => childrenOf(again).length > 0, { timeoutMs: 30000 });
     } finally {
-      await endProcess(again);
+      await endProcess(again, { graceMs: 20000 });  // a sanitized program checks for leaks as it ends
     }
     await relaunch();
   });

@@ -13,14 +13,49 @@ export const repoRoot = path.resolve(here, '../..');
 export { waitFor };
 export const pelkinBinary = process.env.PELKIN_BINARY ?? path.join(repoRoot, 'build/pelkin');
 
+// The build the program comes from, for the test programs built beside it.
+export const buildDir = path.dirname(pelkinBinary);
+
 // A sanitizer build (PELKIN_BINARY=build-asan/pelkin) gets its options through, and the
 // leak checker the system libraries' own suppressions. G_SLICE=always-malloc lets it see
 // GObjects: GLib 2.74 otherwise hands them out from slabs of its own.
 const sanitizerEnv = {
   LSAN_OPTIONS: `suppressions=${path.join(repoRoot, 'native/sanitizer/lsan.supp')}:print_suppressions=0`,
+  UBSAN_OPTIONS: 'print_stacktrace=1',
   ...Object.fromEntries(['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'G_SLICE']
     .filter((name) => process.env[name]).map((name) => [name, process.env[name]])),
 };
+
+// The first line of what AddressSanitizer (memory errors, LeakSanitizer's leaks at exit) and
+// UndefinedBehaviorSanitizer write; a build without them never writes these.
+const SANITIZER_REPORT = /^.*(==\d+==ERROR: \w*Sanitizer|: runtime error: |SUMMARY: \w*Sanitizer)/m;
+
+// The sanitizers' report in the files a program writes its standard error to, from its first
+// line on; null if there is none. The engine's keeper, a fork of the program, writes its
+// standard error into the engine log.
+function sanitizerReport(files) {
+  for (const file of files) {
+    const text = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+    const found = SANITIZER_REPORT.exec(text);
+    if (found) return `${file}:\n${text.slice(found.index, found.index + 20000)}`;
+  }
+  return null;
+}
+
+// A sanitized program checks for leaks as it ends, which takes seconds.
+const EXIT_GRACE_MS = 20000;
+
+// The report files of every program this test file started, and whether their report has been
+// raised: one written after the program was stopped (by a process it left) still fails the file.
+const programs = new Map();
+process.on('exit', () => {
+  for (const [files, raised] of programs) {
+    const report = !raised && sanitizerReport(files);
+    if (!report) continue;
+    process.stderr.write(`a sanitizer report of a program this file started, in ${report}\n`);
+    process.exitCode = 1;
+  }
+});
 
 // A temporary HOME with its own XDG folders, so no test sees another's state.
 export function makeHome(dir = tempDir('pelkin-home-')) {
@@ -71,11 +106,15 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
     logFile: path.join(work, 'driver.log'),
     cwd,
   });
+  const reportFiles = [stderrFile, path.join(home.dir, '.pelkin/logs/digital_human.log')];
+  programs.set(reportFiles, false);
+  // Whether the program had to be killed, so that its checks at exit never ran.
   const stopAll = async () => {
     const pid = fs.existsSync(pidFile) ? Number(fs.readFileSync(pidFile, 'utf8')) : 0;
-    await endProcess(pid, { graceMs: 10000 });  // a sanitized program checks for leaks as it ends
+    const killed = await endProcess(pid, { graceMs: EXIT_GRACE_MS });
     await endProcess(driverProcess.pid);
     if (xvfb) await xvfb.stop();
+    return killed;
   };
   try {
     await waitFor('WebKitWebDriver', async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok);
@@ -97,7 +136,7 @@ export async function launchPelkin({ home = makeHome(), env = {}, args = [], dis
     await whileRunning(waitFor('the first window', async () => (await driver.getAllWindowHandles()).length > 0,
       { timeoutMs: 30000 }), 'the first window');
     const pid = await waitFor('program pid', () => fs.existsSync(pidFile) && Number(fs.readFileSync(pidFile, 'utf8')));
-    return new Desktop({ driver, pid, home, display: childEnv.DISPLAY, stderrFile, work, stopAll });
+    return new Desktop({ driver, pid, home, display: childEnv.DISPLAY, stderrFile, reportFiles, work, stopAll });
   } catch (err) {
     await stopAll();
     throw err;
@@ -229,10 +268,18 @@ export class Desktop {
     return info.match(/Map State: (\w+)/)?.[1];
   }
 
+  // Ends the program and fails with the sanitizers' report if it wrote one, at any time up to
+  // its end, or if it had to be killed before it could check for leaks.
   async stop() {
     try {
       await withTimeout(this.driver.quit(), 5000, 'driver quit');
     } catch { /* the program may already be gone */ }
-    await this.stopAll();
+    const killed = await this.stopAll();
+    const report = sanitizerReport(this.reportFiles);
+    if (report) {
+      programs.set(this.reportFiles, true);
+      throw new Error(`the program's sanitizer report, in ${report}`);
+    }
+    if (killed) throw new Error(`the program did not end within ${EXIT_GRACE_MS / 1000} s of SIGTERM and was killed`);
   }
 }

@@ -47,13 +47,16 @@ export function isAlive(pid) {
 }
 
 // Ends a process by pid: TERM, then KILL if it is still there after a while.
+// Whether it had to be killed.
 export async function endProcess(pid, { graceMs = 3000 } = {}) {
-  if (!pid || !isAlive(pid)) return;
-  try { process.kill(pid, 'SIGTERM'); } catch { return; }
+  if (!pid || !isAlive(pid)) return false;
+  try { process.kill(pid, 'SIGTERM'); } catch { return false; }
   try {
     await waitFor(`pid ${pid} to end`, () => !isAlive(pid), { timeoutMs: graceMs });
+    return false;
   } catch {
     try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+    return true;
   }
 }
 
