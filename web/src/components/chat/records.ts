@@ -1,6 +1,6 @@
 // Identifiers, titles and the stored form of conversations and their messages.
 import type { ChatMessage } from './message';
-import type { Conversation } from '../conversations/conversation';
+import type { Conversation } from './conversations/conversation';
 import { readItem, removeItem, writeItem } from '../../lib/storage';
 import { randomPart } from '../../lib/uid';
 

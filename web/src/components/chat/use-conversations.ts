@@ -2,7 +2,7 @@
 // the chat view, so the page shell holds it while views come and go.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useLiveState } from '../../lib/use-live-state';
-import type { Conversation } from '../conversations/conversation';
+import type { Conversation } from './conversations/conversation';
 import { DynamicIsland } from '../dynamic-island/island';
 import type { UserInfo } from '../login/user';
 import { buildHistory, requestReply } from './chat-reply';
