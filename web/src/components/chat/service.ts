@@ -3,6 +3,7 @@
 import { serviceSocketUrl } from '../../lib/addresses';
 import { isRecord } from '../../lib/json-reply';
 import { getJson, postForm, postJson } from '../../lib/service-fetch';
+import { decodeModelList } from './wire-records';
 
 // One model of the service's list; the service may mark a model as local, which is not shown.
 export interface ModelInfo {
@@ -27,8 +28,7 @@ export const chatSocketUrl = (): string => serviceSocketUrl('/api/chat/ws');
 export async function requestModels(signal?: AbortSignal): Promise<ModelInfo[]> {
   try {
     const { ok, body } = await getJson('/api/models', { signal });
-    if (!ok || !isRecord(body) || body.success !== true || !Array.isArray(body.data)) return [];
-    return body.data.filter((m): m is ModelInfo => isRecord(m) && typeof m.id === 'string' && typeof m.name === 'string');
+    return ok ? decodeModelList(body) : [];
   } catch {
     return [];
   }
