@@ -25,7 +25,10 @@ export function ChatView() {
       />
       <ChatPanel
         messages={chat.messages}
+        reply={chat.reply}
         isThinking={chat.thinking}
+        saveFailed={chat.saveFailed}
+        onDismissSaveFailure={chat.dismissSaveFailure}
         onSend={chat.sendMessage}
         onToggleSidebar={chat.toggleCollapsed}
         sidebarCollapsed={chat.collapsed}
