@@ -249,4 +249,27 @@ describe('chat replies', { timeout: 120000 }, () => {
       await page.close();
     }
   });
+
+  // A long reply is drawn in blocks of lines; where two blocks meet, empty lines must stay.
+  it('a long reply takes the height of its text written out in one block', async () => {
+    const lines = Array.from({ length: 140 }, (_, i) => ([62, 63, 64, 127, 128].includes(i) ? '' : `line ${i}`));
+    const reply = lines.join('\n');
+    service.onChat((c) => c.send(done(reply)));
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
+    try {
+      await sendChat(page, 'long');
+      await waitReplyEnd(page);
+      const [drawn, written] = await assistantText(page).evaluate((el, text) => {
+        const plain = document.createElement('div');
+        plain.className = el.className;
+        plain.textContent = text;
+        el.after(plain);
+        return [el.offsetHeight, plain.offsetHeight];
+      }, reply);
+      assert.ok(written > 0);
+      assert.equal(drawn, written);
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -1,5 +1,5 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
-// in a pre-wrapped block, so the text reads (and copies) as it was written. Parts and lines keep
+// in pre-wrapped blocks, so the text reads (and copies) as it was written. Parts and lines keep
 // their identity while a reply grows, so only the part that grew is drawn again.
 import { Fragment, memo, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { ContentParser, parseContent, type ContentPart, type Line, type Span } from './content';
@@ -58,18 +58,22 @@ const LineView = memo(function LineView({ line }: { line: Line }) {
   );
 });
 
-// Two groups of lines in a row are one text: a line break stands between them.
-const LineGroup = memo(function LineGroup({ lines, afterLines }: { lines: Line[]; afterLines: boolean }) {
+// Each group of lines is a block of its own, so a growing reply lays out only its last group
+// again. Where two groups meet, the first block's end is the line break; one that ends in an
+// empty line keeps that line with a second line feed, since a block's last line feed draws none.
+const LineGroup = memo(function LineGroup({ lines, beforeLines }: { lines: Line[]; beforeLines: boolean }) {
+  const last = lines[lines.length - 1];
+  const endsEmpty = beforeLines && last?.kind === 'text' && last.spans.length === 0;
   return (
-    <>
-      {afterLines && '\n'}
+    <div>
       {lines.map((line, j) => (
         <Fragment key={j}>
           <LineView line={line} />
           {j < lines.length - 1 && '\n'}
         </Fragment>
       ))}
-    </>
+      {endsEmpty && '\n'}
+    </div>
   );
 });
 
@@ -81,7 +85,7 @@ function Parts({ parts }: { parts: ContentPart[] }) {
         part.kind === 'code' ? (
           <CodeBlock key={i} language={part.language} code={part.code} />
         ) : (
-          <LineGroup key={i} lines={part.lines} afterLines={parts[i - 1]?.kind === 'lines'} />
+          <LineGroup key={i} lines={part.lines} beforeLines={parts[i + 1]?.kind === 'lines'} />
         ),
       )}
     </div>

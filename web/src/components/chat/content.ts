@@ -45,13 +45,18 @@ export function parseLine(line: string): Line {
 }
 
 // Lines of a text part go in groups of this many, so that while a reply grows only its last group
-// is drawn again. Two groups in a row are one text with a line break between them.
+// is read and drawn again. Two groups in a row are one text with a line break between them.
 export const LINE_GROUP = 64;
 
 function lineGroups(lines: Line[]): ContentPart[] {
   const groups: ContentPart[] = [];
   for (let i = 0; i < lines.length; i += LINE_GROUP) groups.push({ kind: 'lines', lines: lines.slice(i, i + LINE_GROUP) });
   return groups;
+}
+
+function indexOrEnd(text: string, character: string, from: number): number {
+  const at = text.indexOf(character, from);
+  return at < 0 ? text.length : at;
 }
 
 // Where the search for a fence stands: looking for an opening, reading its language word, or
@@ -89,7 +94,19 @@ export class ContentParser {
     // Where the piece's share of the current tail, and of its current line, begins.
     let from = 0;
     let lineFrom = 0;
+    // The piece's next backquote and line feed (its length when there is none): outside a
+    // language word only these move the search, so the text between them is skipped.
+    let tick = -1;
+    let lineBreak = -1;
     for (let j = 0; j < piece.length; j++) {
+      if (this.mode !== 'language') {
+        if (tick < j) tick = indexOrEnd(piece, '`', j);
+        if (lineBreak < j) lineBreak = indexOrEnd(piece, '\n', j);
+        const next = Math.min(tick, lineBreak);
+        if (next > j) this.ticks = 0;
+        j = next;
+        if (j === piece.length) break;
+      }
       const character = piece[j];
       if (character === '\n') {
         this.endLine(this.line + piece.slice(lineFrom, j));
