@@ -19,6 +19,9 @@ dbus-run-session -- node tests/bench/code-view.mjs
 echo "== canvas: 200 layers in Chromium, dragging one; export of a 4096 × 4096 result"
 node tests/bench/canvas.mjs
 
+echo "== chat: a 400 KB reply streamed in 20-byte chunks, parsed as it grows and shown in Chromium"
+node tests/bench/chat-stream.mjs
+
 echo "== engine: dh_list_models through the dispatcher; quick commands beside 100 pipeline pollers"
 build/tests/bench_engine
 

@@ -163,4 +163,113 @@ describe('chat replies', { timeout: 120000 }, () => {
       await page.close();
     }
   });
+
+  it('while one conversation awaits its reply, only it shows the cursor; the others can send', async () => {
+    let finish;
+    const released = new Promise((r) => (finish = r));
+    service.onChat(async (c) => {
+      if (c.request.message === 'slow') {
+        c.send(chunk('partial'));
+        await released;
+      }
+      c.send(done(`re: ${c.request.message}`));
+    });
+    const list = [
+      { id: 'conv-1', title: 'first', lastMessage: 'x', updatedAt: 1, messageCount: 2 },
+      { id: 'conv-2', title: 'second', lastMessage: 'y', updatedAt: 2, messageCount: 2 },
+    ];
+    const talk = (id) => [
+      { id: `${id}-q`, role: 'user', content: `${id} q`, timestamp: 1 },
+      { id: `${id}-a`, role: 'assistant', content: `${id} a`, timestamp: 1 },
+    ];
+    const page = await openApp(suite.browser, suite.site, {
+      storage: signedIn(USER_A, { [`pelkin_conversations_${USER_A.id}`]: list, 'pelkin_messages_conv-1': talk('conv-1'), 'pelkin_messages_conv-2': talk('conv-2') }),
+    });
+    const marks = () => Promise.all([page.locator('.chat-cursor').count(), page.locator('.chat-typing').count(), page.locator('.chat-input').isDisabled()]);
+    try {
+      await page.locator('.conv-item', { hasText: 'first' }).click();
+      await sendChat(page, 'slow');
+      await page.getByText('partial').waitFor();
+      assert.deepEqual(await marks(), [1, 0, true]);
+
+      await page.locator('.conv-item', { hasText: 'second' }).click();
+      await page.getByText('conv-2 a').waitFor();
+      assert.deepEqual(await marks(), [0, 0, false]);
+      await sendChat(page, 'quick');
+      await page.getByText('re: quick').waitFor();
+      await page.locator('.chat-input:not([disabled])').waitFor();
+      assert.deepEqual(await marks(), [0, 0, false]);
+
+      await page.locator('.conv-sidebar__new-btn').click();
+      assert.deepEqual(await marks(), [0, 0, false]);
+
+      await page.locator('.conv-item', { hasText: 'first' }).click();
+      await page.getByText('partial').waitFor();
+      assert.deepEqual(await marks(), [1, 0, true]);
+      finish();
+      await page.getByText('re: slow').waitFor();
+      await page.locator('.chat-input:not([disabled])').waitFor();
+      assert.deepEqual(await marks(), [0, 0, false]);
+      assert.deepEqual((await storedJson(page, 'pelkin_messages_conv-2')).map((m) => m.content), ['conv-2 q', 'conv-2 a', 'quick', 're: quick']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('a reply\'s images of the service and inline ones load at once; one from elsewhere waits for a click on its link', async () => {
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+    service.route('GET', '/files/own.png', () => ({ body: png, type: 'image/png' }));
+    const reply = [
+      '![own](https://api.pelkin.invalid/files/own.png)',
+      `![dot](data:image/png;base64,${png.toString('base64')})`,
+      '![far](https://elsewhere.test/track.png?secret=1)',
+    ].join('\n');
+    service.onChat((c) => c.send(done(reply)));
+    const far = [];
+    const page = await openApp(suite.browser, suite.site, {
+      storage: signedIn(USER_A),
+      prepare: (p) => p.route('https://elsewhere.test/**', (route) => (far.push(route.request().url()), route.fulfill({ body: png, contentType: 'image/png' }))),
+    });
+    const loaded = () => page.locator('.chat-msg--assistant img.chat-image-inline').evaluateAll((imgs) => imgs.map((i) => [i.alt, i.complete && i.naturalWidth]));
+    try {
+      await sendChat(page, 'images');
+      await waitReplyEnd(page);
+      await page.waitForFunction(() => [...document.querySelectorAll('.chat-msg--assistant img')].every((i) => i.complete));
+      assert.deepEqual(await loaded(), [['own', 1], ['dot', 1]]);
+      const link = page.locator('.chat-msg--assistant a.chat-image-link');
+      assert.equal(await link.textContent(), 'far · 点击从 elsewhere.test 加载');
+      await wait(300);
+      assert.deepEqual(far, []);
+      await link.click();
+      await page.waitForFunction(() => document.querySelectorAll('.chat-msg--assistant img').length === 3 && [...document.querySelectorAll('.chat-msg--assistant img')].every((i) => i.complete));
+      assert.deepEqual(await loaded(), [['own', 1], ['dot', 1], ['far', 1]]);
+      assert.deepEqual(far, ['https://elsewhere.test/track.png?secret=1']);
+      assert.equal(page.url().startsWith(suite.site.url), true);
+    } finally {
+      await page.close();
+    }
+  });
+
+  // A long reply is drawn in blocks of lines; where two blocks meet, empty lines must stay.
+  it('a long reply takes the height of its text written out in one block', async () => {
+    const lines = Array.from({ length: 140 }, (_, i) => ([62, 63, 64, 127, 128].includes(i) ? '' : `line ${i}`));
+    const reply = lines.join('\n');
+    service.onChat((c) => c.send(done(reply)));
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
+    try {
+      await sendChat(page, 'long');
+      await waitReplyEnd(page);
+      const [drawn, written] = await assistantText(page).evaluate((el, text) => {
+        const plain = document.createElement('div');
+        plain.className = el.className;
+        plain.textContent = text;
+        el.after(plain);
+        return [el.offsetHeight, plain.offsetHeight];
+      }, reply);
+      assert.ok(written > 0);
+      assert.equal(drawn, written);
+    } finally {
+      await page.close();
+    }
+  });
 });

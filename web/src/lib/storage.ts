@@ -1,4 +1,5 @@
-// Local storage that never throws: a blocked or full storage reads as empty and drops writes.
+// Local storage that never throws: a blocked storage reads as empty, and a write tells whether it
+// was kept (a full or blocked storage refuses it and keeps the value stored before).
 
 export function readItem(key: string): string | null {
   try {
@@ -8,11 +9,13 @@ export function readItem(key: string): string | null {
   }
 }
 
-export function writeItem(key: string, value: string): void {
+// True when the value is stored.
+export function writeItem(key: string, value: string): boolean {
   try {
     localStorage.setItem(key, value);
+    return true;
   } catch {
-    // Ignored: storage is best effort.
+    return false;
   }
 }
 
@@ -20,6 +23,6 @@ export function removeItem(key: string): void {
   try {
     localStorage.removeItem(key);
   } catch {
-    // Ignored: storage is best effort.
+    // Ignored: what stays stored is only space, no claim.
   }
 }

@@ -2,8 +2,11 @@
 // input and screen capture. The page shell owns the conversation and does the sending.
 import { useFileDrop } from '../../lib/use-file-drop';
 import { PaperclipIcon } from '../icons/Icons';
+import { ErrorBanner } from '../ui/ErrorBanner';
 import { ChatComposer } from './ChatComposer';
 import { ChatHeader } from './ChatHeader';
+import { SAVE_FAILED_TEXT, SAVE_FAILED_TITLE } from './chat-state';
+import type { GrowingText } from './growing-text';
 import type { ChatMessage } from './message';
 import { MessageList } from './MessageList';
 import { useAttachments } from './use-attachments';
@@ -12,7 +15,12 @@ import { useChatModel } from './use-chat-model';
 
 export interface ChatPanelProps {
   messages: ChatMessage[];
+  // The reply streaming into the last message while thinking; without it, that message's content.
+  reply?: GrowingText | null;
   isThinking: boolean;
+  // The last write to local storage was refused: a banner says so until it is closed.
+  saveFailed?: boolean;
+  onDismissSaveFailure?: () => void;
   onSend: (content: string, model: string) => void;
   onToggleSidebar: () => void;
   sidebarCollapsed: boolean;
@@ -23,7 +31,10 @@ export interface ChatPanelProps {
 
 export function ChatPanel({
   messages,
+  reply,
   isThinking,
+  saveFailed,
+  onDismissSaveFailure,
   onSend,
   onToggleSidebar,
   sidebarCollapsed,
@@ -45,7 +56,8 @@ export function ChatPanel({
         </div>
       )}
       <ChatHeader sidebarCollapsed={sidebarCollapsed} onToggleSidebar={onToggleSidebar} chatModel={chatModel} />
-      <MessageList messages={messages} isThinking={isThinking} onSuggestInput={input.suggest} onSuggestCommand={onSlashCommand} />
+      {saveFailed && <ErrorBanner name="chat-save-error" title={SAVE_FAILED_TITLE} text={SAVE_FAILED_TEXT} onClose={onDismissSaveFailure} />}
+      <MessageList messages={messages} reply={reply ?? null} isThinking={isThinking} onSuggestInput={input.suggest} onSuggestCommand={onSlashCommand} />
       <ChatComposer
         input={input}
         attachments={attachments}

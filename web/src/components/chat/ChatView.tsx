@@ -1,6 +1,6 @@
 // The chat view: the conversation list beside the chat panel, over the page shell's conversations.
 import { useContext } from 'react';
-import { ConversationSidebar } from '../conversations/ConversationSidebar';
+import { ConversationSidebar } from './conversations/ConversationSidebar';
 import { ChatPanel } from './ChatPanel';
 import { ChatSessionContext } from './session';
 import './chat.css';
@@ -25,7 +25,10 @@ export function ChatView() {
       />
       <ChatPanel
         messages={chat.messages}
+        reply={chat.reply}
         isThinking={chat.thinking}
+        saveFailed={chat.saveFailed}
+        onDismissSaveFailure={chat.dismissSaveFailure}
         onSend={chat.sendMessage}
         onToggleSidebar={chat.toggleCollapsed}
         sidebarCollapsed={chat.collapsed}

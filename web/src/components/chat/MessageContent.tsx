@@ -1,13 +1,16 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
-// in a pre-wrapped block, so the text reads (and copies) as it was written.
-import { Fragment, useMemo } from 'react';
-import { parseContent, type Line, type Span } from './content';
+// in pre-wrapped blocks, so the text reads (and copies) as it was written. Parts and lines keep
+// their identity while a reply grows, so only the part that grew is drawn again.
+import { Fragment, memo, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { ContentParser, parseContent, type ContentPart, type Line, type Span } from './content';
+import { piecesSince, type GrowingText } from './growing-text';
+import { imageHost, loadsAtOnce } from './image-origin';
 
 function copyText(text: string) {
   void navigator.clipboard?.writeText(text).catch(() => undefined);
 }
 
-function CodeBlock({ language, code }: { language: string; code: string }) {
+const CodeBlock = memo(function CodeBlock({ language, code }: { language: string; code: string }) {
   return (
     <div className="chat-code-block">
       <div className="chat-code-block__header">
@@ -21,6 +24,21 @@ function CodeBlock({ language, code }: { language: string; code: string }) {
       </pre>
     </div>
   );
+});
+
+// An image from elsewhere waits for a click, so that showing a reply sends nothing to its host.
+function MessageImage({ url, alt }: { url: string; alt: string }) {
+  const [asked, setAsked] = useState(false);
+  if (asked || loadsAtOnce(url)) return <img className="chat-image-inline" src={url} alt={alt} loading="lazy" />;
+  const load = (event: MouseEvent) => {
+    event.preventDefault();
+    setAsked(true);
+  };
+  return (
+    <a className="chat-image-link" href={url} title={url} onClick={load}>
+      {`${alt || '图片'} · 点击从 ${imageHost(url)} 加载`}
+    </a>
+  );
 }
 
 function SpanView({ span }: { span: Span }) {
@@ -29,8 +47,8 @@ function SpanView({ span }: { span: Span }) {
   return <>{span.text}</>;
 }
 
-function LineView({ line }: { line: Line }) {
-  if (line.kind === 'image') return <img className="chat-image-inline" src={line.url} alt={line.alt} loading="lazy" />;
+const LineView = memo(function LineView({ line }: { line: Line }) {
+  if (line.kind === 'image') return <MessageImage url={line.url} alt={line.alt} />;
   return (
     <>
       {line.spans.map((span, i) => (
@@ -38,11 +56,28 @@ function LineView({ line }: { line: Line }) {
       ))}
     </>
   );
-}
+});
 
-export function MessageContent({ content }: { content: string }) {
-  // Each streamed chunk re-renders the whole list: parse a message only when its content changes.
-  const parts = useMemo(() => parseContent(content), [content]);
+// Each group of lines is a block of its own, so a growing reply lays out only its last group
+// again. Where two groups meet, the first block's end is the line break; one that ends in an
+// empty line keeps that line with a second line feed, since a block's last line feed draws none.
+const LineGroup = memo(function LineGroup({ lines, beforeLines }: { lines: Line[]; beforeLines: boolean }) {
+  const last = lines[lines.length - 1];
+  const endsEmpty = beforeLines && last?.kind === 'text' && last.spans.length === 0;
+  return (
+    <div>
+      {lines.map((line, j) => (
+        <Fragment key={j}>
+          <LineView line={line} />
+          {j < lines.length - 1 && '\n'}
+        </Fragment>
+      ))}
+      {endsEmpty && '\n'}
+    </div>
+  );
+});
+
+function Parts({ parts }: { parts: ContentPart[] }) {
   if (parts.length === 0) return null;
   return (
     <div className="chat-text">
@@ -50,16 +85,29 @@ export function MessageContent({ content }: { content: string }) {
         part.kind === 'code' ? (
           <CodeBlock key={i} language={part.language} code={part.code} />
         ) : (
-          <Fragment key={i}>
-            {part.lines.map((line, j) => (
-              <Fragment key={j}>
-                <LineView line={line} />
-                {j < part.lines.length - 1 && '\n'}
-              </Fragment>
-            ))}
-          </Fragment>
+          <LineGroup key={i} lines={part.lines} beforeLines={parts[i + 1]?.kind === 'lines'} />
         ),
       )}
     </div>
   );
+}
+
+export const MessageContent = memo(function MessageContent({ content }: { content: string }) {
+  const parts = useMemo(() => parseContent(content), [content]);
+  return <Parts parts={parts} />;
+});
+
+// A reply while it streams: the parser keeps what it has read and takes only the pieces added
+// since the last drawing. A text it has not seen grow (another reply) is read afresh.
+export function StreamingContent({ text }: { text: GrowingText }) {
+  const reader = useRef<{ parser: ContentParser; seen: GrowingText | null }>();
+  if (!reader.current) reader.current = { parser: new ContentParser(), seen: null };
+  const current = reader.current;
+  if (current.seen !== text) {
+    const { pieces, fresh } = piecesSince(text, current.seen);
+    if (fresh) current.parser = new ContentParser();
+    for (const piece of pieces) current.parser.append(piece);
+    current.seen = text;
+  }
+  return <Parts parts={current.parser.parts()} />;
 }

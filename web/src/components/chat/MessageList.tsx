@@ -1,8 +1,9 @@
 // The message area: the welcome screen while empty, else the messages, scrolled to the end.
 import { useEffect, useRef } from 'react';
 import { AiIcon, SparkleIcon } from '../icons/Icons';
+import type { GrowingText } from './growing-text';
 import type { ChatMessage } from './message';
-import { MessageContent } from './MessageContent';
+import { MessageContent, StreamingContent } from './MessageContent';
 
 interface Suggestion {
   icon: string;
@@ -20,6 +21,7 @@ const SUGGESTIONS: readonly Suggestion[] = [
 
 interface MessageListProps {
   messages: readonly ChatMessage[];
+  reply: GrowingText | null;
   isThinking: boolean;
   onSuggestInput: (text: string) => void;
   onSuggestCommand?: (command: string, args: string) => void;
@@ -50,11 +52,30 @@ function Welcome({ onSuggestInput, onSuggestCommand }: Pick<MessageListProps, 'o
   );
 }
 
-export function MessageList({ messages, isThinking, onSuggestInput, onSuggestCommand }: MessageListProps) {
+// The message a reply streams into: dots until its first text, then the text and a cursor.
+function Streaming({ content }: { content: GrowingText | string }) {
+  if (content.length === 0) {
+    return (
+      <div className="chat-typing">
+        <span className="chat-typing__dot" />
+        <span className="chat-typing__dot" />
+        <span className="chat-typing__dot" />
+      </div>
+    );
+  }
+  return (
+    <>
+      {typeof content === 'string' ? <MessageContent content={content} /> : <StreamingContent text={content} />}
+      <span className="chat-cursor">▋</span>
+    </>
+  );
+}
+
+export function MessageList({ messages, reply, isThinking, onSuggestInput, onSuggestCommand }: MessageListProps) {
   const end = useRef<HTMLDivElement>(null);
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: 'smooth' });
-  }, [messages, isThinking]);
+  }, [messages, reply, isThinking]);
 
   if (messages.length === 0) {
     return (
@@ -83,18 +104,7 @@ export function MessageList({ messages, isThinking, onSuggestInput, onSuggestCom
                   <AiIcon size={18} />
                 </div>
                 <div className="chat-msg__content">
-                  {streaming && m === last && !m.content ? (
-                    <div className="chat-typing">
-                      <span className="chat-typing__dot" />
-                      <span className="chat-typing__dot" />
-                      <span className="chat-typing__dot" />
-                    </div>
-                  ) : (
-                    <>
-                      <MessageContent content={m.content} />
-                      {streaming && m === last && <span className="chat-cursor">▋</span>}
-                    </>
-                  )}
+                  {streaming && m === last ? <Streaming content={reply ?? m.content} /> : <MessageContent content={m.content} />}
                 </div>
               </div>
             </div>

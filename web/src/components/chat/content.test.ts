@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseContent, parseLine, parseSpans } from './content';
+import { ContentParser, LINE_GROUP, parseContent, parseLine, parseSpans } from './content';
 
 describe('parseContent finds fenced code blocks', () => {
   it.each([
@@ -108,5 +108,64 @@ describe('parseSpans', () => {
     { name: 'markup is only text', line: '<img src=x onerror=alert(1)>', spans: [['text', '<img src=x onerror=alert(1)>']] },
   ])('$name', ({ line, spans }) => {
     expect(parseSpans(line).map((s) => [s.kind, s.text])).toEqual(spans);
+  });
+});
+
+// A streamed reply is read piece by piece: at every point the parts must be those of the text so
+// far read whole, however the text was cut.
+describe('ContentParser reads content as it grows', () => {
+  const grown = (pieces: string[]) => {
+    const parser = new ContentParser();
+    return pieces.map((piece) => {
+      parser.append(piece);
+      return parser.parts();
+    });
+  };
+  const cut = (text: string, size: number) => Array.from({ length: Math.ceil(text.length / size) }, (_, i) => text.slice(i * size, (i + 1) * size));
+  const prefixes = (pieces: string[]) => pieces.map((_, i) => pieces.slice(0, i + 1).join(''));
+
+  it.each([
+    ['lines and inline marks', 'plain **b** `c`\nnext\n'],
+    ['a block between texts', 'before\n```py\nprint(1)\n```\nafter'],
+    ['blocks back to back', '```a\n1```mid```b\n2```'],
+    ['an unclosed fence', 'x ```py\nstill open'],
+    ['four backquotes open a block whose body starts with one', '````x```'],
+    ['a fence closed on the line it opened', 'a ``` b ``` c'],
+    ['an image line and a block', '![i](blob:x)\ntext ```\ncode\n```'],
+  ])('%s, in pieces of every size up to six', (_name, text) => {
+    for (let size = 1; size <= 6; size++) {
+      const pieces = cut(text, size);
+      expect(grown(pieces)).toEqual(prefixes(pieces).map(parseContent));
+    }
+  });
+
+  it('random texts in random pieces', () => {
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const alphabet = ['`', '`', '`', 'a', 'p', '\n', '*', ' ', '!', '[', ']', '(', ')', 'b:', '_'];
+    for (let round = 0; round < 300; round++) {
+      const text = Array.from({ length: Math.floor(random() * 60) }, () => alphabet[Math.floor(random() * alphabet.length)]).join('');
+      const pieces: string[] = [];
+      for (let at = 0; at < text.length; ) {
+        const size = 1 + Math.floor(random() * 8);
+        pieces.push(text.slice(at, at + size));
+        at += size;
+      }
+      expect(grown(pieces), JSON.stringify(pieces)).toEqual(prefixes(pieces).map(parseContent));
+    }
+  });
+
+  it('lines go in groups, and what is read whole keeps its identity as the text grows', () => {
+    const lines = Array.from({ length: LINE_GROUP + 10 }, (_, i) => `line ${i}`).join('\n');
+    const parser = new ContentParser();
+    parser.append('```js\nx\n```\n');
+    parser.append(lines);
+    const before = parser.parts();
+    expect(before.map((p) => (p.kind === 'code' ? 'code' : p.lines.length))).toEqual(['code', LINE_GROUP, 11]);
+    parser.append(' more\nand more');
+    const after = parser.parts();
+    expect(after[0]).toBe(before[0]);
+    expect(after[1]).toBe(before[1]);
+    expect(after[2]).not.toBe(before[2]);
   });
 });

@@ -1,8 +1,11 @@
-// Identifiers, titles and the stored form of conversations and their messages.
-import type { ChatMessage } from './message';
-import type { Conversation } from '../conversations/conversation';
+// Identifiers, titles and the stored form of conversations and their messages. Stored records
+// are decoded as they are read: a field of another type takes its default, and a record that
+// does not decode (no text id; a message without its role or text) is left out.
+import { arrayOf, decodeJson, listOf, number, oneOf, optional, record, text, withDefault, type Decoder } from '../../lib/decode';
 import { readItem, removeItem, writeItem } from '../../lib/storage';
 import { randomPart } from '../../lib/uid';
+import type { Conversation } from './conversations/conversation';
+import type { ChatMessage } from './message';
 
 export const conversationsKey = (userId: string) => `pelkin_conversations_${userId}`;
 export const messagesKey = (conversationId: string) => `pelkin_messages_${conversationId}`;
@@ -16,40 +19,48 @@ export function newConversationId(now = Date.now()): string {
 }
 
 const TITLE_LENGTH = 30;
+const NO_TITLE = '新对话';
 
 export function conversationTitle(messages: readonly ChatMessage[]): string {
   const first = messages.find((m) => m.role === 'user');
-  if (!first) return '新对话';
+  if (!first) return NO_TITLE;
   return first.content.length > TITLE_LENGTH ? `${first.content.slice(0, TITLE_LENGTH)}...` : first.content;
 }
 
-function readArray<T>(key: string): T[] | null {
-  const text = readItem(key);
-  if (text === null) return null;
-  try {
-    const value: unknown = JSON.parse(text);
-    return Array.isArray(value) ? (value as T[]) : null;
-  } catch {
-    return null;
-  }
-}
+const storedConversation: Decoder<Conversation> = record({
+  id: text,
+  title: withDefault(text, NO_TITLE),
+  lastMessage: withDefault(text, ''),
+  updatedAt: withDefault(number, 0),
+  messageCount: withDefault(number, 0),
+});
 
-// The user's stored list when it is a non-empty array, else null.
+const storedMessage: Decoder<ChatMessage> = record({
+  id: text,
+  role: oneOf(['user', 'assistant', 'system'] as const),
+  content: text,
+  timestamp: withDefault(number, 0),
+  images: withDefault(optional(arrayOf(text)), undefined),
+});
+
+// The user's stored list when it holds a conversation that decodes, else null.
 export function loadConversations(userId: string): Conversation[] | null {
-  const list = readArray<Conversation>(conversationsKey(userId));
+  const list = decodeJson(listOf(storedConversation), readItem(conversationsKey(userId)));
   return list && list.length > 0 ? list : null;
 }
 
-export function saveConversations(userId: string, list: readonly Conversation[]): void {
-  writeItem(conversationsKey(userId), JSON.stringify(list));
+// Whether the list is stored.
+export function saveConversations(userId: string, list: readonly Conversation[]): boolean {
+  return writeItem(conversationsKey(userId), JSON.stringify(list));
 }
 
 export function loadMessages(conversationId: string): ChatMessage[] {
-  return readArray<ChatMessage>(messagesKey(conversationId)) ?? [];
+  return decodeJson(listOf(storedMessage), readItem(messagesKey(conversationId))) ?? [];
 }
 
-export function saveMessages(conversationId: string, messages: readonly ChatMessage[]): void {
-  writeItem(messagesKey(conversationId), JSON.stringify(messages));
+// Whether the messages are stored; when they are not, what was stored before stays.
+export function saveMessages(conversationId: string, messages: readonly ChatMessage[]): boolean {
+  return writeItem(messagesKey(conversationId), JSON.stringify(messages));
 }
 
 export function removeMessages(conversationId: string): void {
@@ -92,4 +103,12 @@ export function applyReply(list: readonly Conversation[], reply: FinishedReply):
     messageCount: messages.length,
   };
   return [created, ...list];
+}
+
+// Stores a reply for a user who is no longer signed in, into that user's stored list: the
+// messages first, and the list only once they are kept. False when a write was refused.
+export function storeReplyFor(owner: string, reply: FinishedReply): boolean {
+  const list = applyReply(loadConversations(owner) ?? [], reply);
+  if (!list) return true;
+  return saveMessages(reply.conversationId, reply.messages) && saveConversations(owner, list);
 }

@@ -5,6 +5,7 @@ import { serviceSocketUrl } from '../../lib/addresses';
 import { isRecord } from '../../lib/json-reply';
 import { getJson, postForm, postJson, whateverStatus } from '../../lib/service-fetch';
 import { TIME_LIMITS } from '../../lib/time-limits';
+import { decodeModelList } from './wire-records';
 
 // One model of the service's list; the service may mark a model as local, which is not shown.
 export interface ModelInfo extends AIModel {
@@ -22,9 +23,7 @@ export const chatSocketUrl = (): string => serviceSocketUrl('/api/chat/ws');
 // The service's list, or an empty one when it is unavailable or says nothing usable.
 export async function requestModels(signal?: AbortSignal): Promise<ModelInfo[]> {
   try {
-    const body = await getJson('/api/models', { signal });
-    if (!isRecord(body) || body.success !== true || !Array.isArray(body.data)) return [];
-    return body.data.filter((m): m is ModelInfo => isRecord(m) && typeof m.id === 'string' && typeof m.name === 'string');
+    return decodeModelList(await getJson('/api/models', { signal }));
   } catch {
     return [];
   }

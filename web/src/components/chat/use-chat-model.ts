@@ -1,5 +1,6 @@
 // The model the chat sends with: the shell's choice, else the list's first once the list has come.
 import { useEffect, useRef, useState } from 'react';
+import { useNewestRequest } from '../../lib/newest-request';
 import { useLatest } from '../../lib/use-latest';
 import { requestModels, type ModelInfo } from './service';
 
@@ -18,11 +19,13 @@ export function useChatModel(selectedModel: string | undefined, onModelChange?: 
   const appearedWithModel = useRef(Boolean(selectedModel));
   // The shell's callback when the list comes.
   const report = useLatest(onModelChange);
+  // Aborted when the view goes: a list that comes after is dropped.
+  const listRequest = useNewestRequest();
 
   useEffect(() => {
-    const controller = new AbortController();
-    void requestModels(controller.signal).then((list) => {
-      if (controller.signal.aborted) return;
+    const signal = listRequest.next();
+    void requestModels(signal).then((list) => {
+      if (signal.aborted) return;
       if (list.length > 0) {
         setModels(list);
         if (!appearedWithModel.current) {
@@ -33,8 +36,7 @@ export function useChatModel(selectedModel: string | undefined, onModelChange?: 
       }
       setLoading(false);
     });
-    return () => controller.abort();
-  }, [report]);
+  }, [listRequest, report]);
 
   useEffect(() => {
     if (selectedModel) setModel(selectedModel);

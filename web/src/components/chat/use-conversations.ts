@@ -1,14 +1,17 @@
-// The signed-in user's conversations, the messages on screen and the chat send: state that outlives
-// the chat view, so the page shell holds it while views come and go.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { useLiveState } from '../../lib/use-live-state';
-import type { Conversation } from '../conversations/conversation';
+// The chat's state for the page shell, which holds it while views come and go. Every outside
+// happening becomes one event of the chat's steps, and this edge carries out the effects they
+// name: the reply sockets and their time limits, the plain requests, local storage, the status
+// island and the page's view. A streamed chunk is drawn at most once a frame.
+import { useEffect, useMemo, useState } from 'react';
+import { useLatest } from '../../lib/use-latest';
 import { DynamicIsland } from '../dynamic-island/island';
 import type { UserInfo } from '../login/user';
-import { buildHistory, requestReply } from './chat-reply';
+import { STREAM_TIME_LIMIT_MS } from './chat-reply';
+import { chatStep, INITIAL_CHAT, shownChat, type ChatEffect, type ChatEvent, type ChatState, type Stamp } from './chat-state';
+import type { Conversation } from './conversations/conversation';
+import type { GrowingText } from './growing-text';
 import type { ChatMessage } from './message';
 import {
-  applyReply,
   loadConversations,
   loadMessages,
   newConversationId,
@@ -16,40 +19,23 @@ import {
   removeMessages,
   saveConversations,
   saveMessages,
-  type FinishedReply,
+  storeReplyFor,
 } from './records';
-import { slashAction, type SlashView } from './slash';
-
-export const DEFAULT_MODEL = 'qwen3.6-flash';
-
-// The conversation list together with the user it belongs to, so that a list is only ever
-// written under its own user's key.
-interface OwnedList {
-  owner: string | null;
-  list: Conversation[];
-  // An empty list is written only when a deletion emptied it.
-  writeEmpty: boolean;
-}
-
-const NO_LIST: OwnedList = { owner: null, list: [], writeEmpty: false };
-
-// A reply on its way: the conversation it belongs to and that conversation's messages so far.
-interface PendingReply {
-  conversationId: string;
-  messages: ChatMessage[];
-}
-
-function clip(text: string, length: number): string {
-  return text.length > length ? `${text.slice(0, length)}…` : text;
-}
+import { chatSocketUrl, requestPostedReply, type ReplyRequest } from './service';
+import type { SlashView } from './slash';
 
 export interface Conversations {
   conversations: Conversation[];
   activeId: string | null;
   messages: ChatMessage[];
+  // The reply streaming into the last message while `thinking`.
+  reply: GrowingText | null;
+  // A reply is awaited in the conversation on screen.
   thinking: boolean;
   collapsed: boolean;
   model: string;
+  // The last write to local storage was refused.
+  saveFailed: boolean;
   setModel: (model: string) => void;
   toggleCollapsed: () => void;
   // A user became the signed-in user (stable identity).
@@ -62,158 +48,158 @@ export interface Conversations {
   renameConversation: (id: string, title: string) => void;
   sendMessage: (content: string, modelId?: string) => void;
   onSlashCommand: (command: string, args: string) => void;
+  dismissSaveFailure: () => void;
+}
+
+type Actions = Omit<Conversations, 'conversations' | 'activeId' | 'messages' | 'reply' | 'thinking' | 'collapsed' | 'model' | 'saveFailed'>;
+
+interface Stream {
+  socket: WebSocket | null;
+  timer: ReturnType<typeof setTimeout>;
+}
+
+function stamp(): Stamp {
+  const now = Date.now();
+  return { now, conversationId: newConversationId(now), userMessageId: newMessageId(now), assistantMessageId: newMessageId(now) };
+}
+
+// The steps' driver: the state as of the last event, the open streams, and the one frame request
+// that draws what arrived since the last drawing.
+function createDriver(draw: (state: ChatState) => void, showView: { current: (view: 'chat' | SlashView) => void }) {
+  let state = INITIAL_CHAT;
+  const streams = new Map<string, Stream>();
+  let frame: number | null = null;
+
+  const drawNow = () => {
+    if (frame !== null) cancelAnimationFrame(frame);
+    frame = null;
+    draw(state);
+  };
+
+  const dispatch = (event: ChatEvent) => {
+    const step = chatStep(state, event);
+    state = step.state;
+    // A chunk that keeps a reply streaming waits for the next frame; everything else shows at once.
+    if (event.type === 'frame' && step.effects.length === 0) {
+      frame ??= requestAnimationFrame(drawNow);
+    } else {
+      drawNow();
+    }
+    for (const effect of step.effects) carryOut(effect);
+  };
+
+  // Handlers go first, so the closing socket reports nothing.
+  const closeStream = (id: string) => {
+    const stream = streams.get(id);
+    if (!stream) return;
+    streams.delete(id);
+    clearTimeout(stream.timer);
+    const { socket } = stream;
+    if (socket) {
+      socket.onopen = socket.onmessage = socket.onerror = socket.onclose = null;
+      socket.close();
+    }
+  };
+
+  const openStream = (id: string, request: ReplyRequest) => {
+    closeStream(id);
+    // The limit runs from the socket's creation, and is in place before a failed creation reports.
+    const stream: Stream = { socket: null, timer: setTimeout(() => dispatch({ type: 'timed-out', conversationId: id }), STREAM_TIME_LIMIT_MS) };
+    streams.set(id, stream);
+    let socket: WebSocket;
+    try {
+      socket = new WebSocket(chatSocketUrl());
+    } catch {
+      dispatch({ type: 'failed', conversationId: id });
+      return;
+    }
+    stream.socket = socket;
+    socket.onopen = () => socket.send(JSON.stringify(request));
+    socket.onmessage = (message: MessageEvent) => dispatch({ type: 'frame', conversationId: id, data: message.data });
+    socket.onerror = () => dispatch({ type: 'failed', conversationId: id });
+    socket.onclose = () => dispatch({ type: 'closed', conversationId: id });
+  };
+
+  const post = (id: string, request: ReplyRequest) => {
+    // A rejection (no reply within the request's time limit, say) fails like an unusable reply.
+    void requestPostedReply(request)
+      .catch(() => null)
+      .then((text) => dispatch({ type: 'posted', conversationId: id, text }));
+  };
+
+  const carryOut = (effect: ChatEffect) => {
+    switch (effect.type) {
+      case 'show-view':
+        showView.current(effect.view);
+        return;
+      case 'island':
+        DynamicIsland.show(effect.data);
+        return;
+      case 'open-stream':
+        openStream(effect.conversationId, effect.request);
+        return;
+      case 'close-stream':
+        closeStream(effect.conversationId);
+        return;
+      case 'post':
+        post(effect.conversationId, effect.request);
+        return;
+      case 'save-messages': {
+        const reply = { ...effect.reply, now: Date.now() };
+        dispatch({ type: 'messages-saved', owner: effect.owner, reply, ok: saveMessages(reply.conversationId, reply.messages) });
+        return;
+      }
+      case 'save-list':
+        if (!saveConversations(effect.owner, effect.list)) dispatch({ type: 'save-failed' });
+        else if (effect.removed !== undefined) removeMessages(effect.removed);
+        return;
+      case 'save-for-user':
+        if (!storeReplyFor(effect.owner, { ...effect.reply, now: Date.now() })) dispatch({ type: 'save-failed' });
+    }
+  };
+
+  const actions: Actions = {
+    setModel: (model) => dispatch({ type: 'model', model }),
+    toggleCollapsed: () => dispatch({ type: 'toggle' }),
+    adoptUser: (user) => dispatch({ type: 'signed-in', user: user.id, stored: loadConversations(user.id) }),
+    clearUser: () => dispatch({ type: 'signed-out' }),
+    newConversation: () => dispatch({ type: 'new' }),
+    selectConversation: (id) => dispatch({ type: 'select', id, stored: loadMessages(id) }),
+    deleteConversation: (id) => dispatch({ type: 'delete', id }),
+    renameConversation: (id, title) => dispatch({ type: 'rename', id, title }),
+    sendMessage: (content, model) => dispatch({ type: 'send', content, model, stamp: stamp() }),
+    onSlashCommand: (command, args) => dispatch({ type: 'slash', command, args, stamp: stamp() }),
+    dismissSaveFailure: () => dispatch({ type: 'dismiss-save-failure' }),
+  };
+
+  // Ends the sockets, their limits and the frame request; the driver stays usable, as a
+  // strict-mode remount goes on with it.
+  const release = () => {
+    for (const id of [...streams.keys()]) closeStream(id);
+    if (frame !== null) cancelAnimationFrame(frame);
+    frame = null;
+  };
+
+  return { actions, release };
 }
 
 // `showView` switches the page to a view: the chat view itself, or one a slash command names.
 export function useConversations(showView: (view: 'chat' | SlashView) => void): Conversations {
-  // Read at once by replies that finish after the user moved on.
-  const [userId, userRef, setUserId] = useLiveState<string | null>(null);
-  const [conversations, listRef, setConversations] = useLiveState<OwnedList>(NO_LIST);
-  const [activeId, activeRef, setActiveId] = useLiveState<string | null>(null);
-  const [messages, setMessages] = useState<ChatMessage[]>([]);
-  const [thinking, setThinking] = useState(false);
-  const [collapsed, setCollapsed] = useState(false);
-  const [model, setModel] = useState(DEFAULT_MODEL);
+  const [state, setState] = useState<ChatState>(INITIAL_CHAT);
+  const view = useLatest(showView);
+  const [driver] = useState(() => createDriver(setState, view));
+  useEffect(() => driver.release, [driver]);
 
-  // The conversation whose messages are on screen; null for a new, unsaved one.
-  const shownRef = useRef<string | null>(null);
-  const pendingRef = useRef<PendingReply | null>(null);
-
-  const show = useCallback((conversationId: string | null, next: ChatMessage[]) => {
-    shownRef.current = conversationId;
-    setActiveId(conversationId);
-    setMessages(next);
-  }, [setActiveId]);
-
-  const adoptUser = useCallback(
-    (next: UserInfo) => {
-      const previous = userRef.current;
-      setUserId(next.id);
-      const stored = loadConversations(next.id);
-      if (previous !== next.id) {
-        show(null, []);
-        setConversations({ owner: next.id, list: stored ?? [], writeEmpty: false });
-      } else if (stored) {
-        setConversations({ owner: next.id, list: stored, writeEmpty: false });
-      }
-    },
-    [show, userRef, setUserId, setConversations],
-  );
-
-  const clearUser = useCallback(() => {
-    setUserId(null);
-    setConversations(NO_LIST);
-    show(null, []);
-  }, [show, setUserId, setConversations]);
-
-  useEffect(() => {
-    const { owner, list, writeEmpty } = conversations;
-    if (owner === null || owner !== userId) return;
-    if (list.length > 0 || writeEmpty) saveConversations(owner, list);
-  }, [conversations, userId]);
-
-  const newConversation = () => {
-    show(null, []);
-    showView('chat');
-  };
-
-  const selectConversation = (id: string) => {
-    if (!conversations.list.some((c) => c.id === id)) return;
-    const pending = pendingRef.current;
-    show(id, pending?.conversationId === id ? pending.messages : loadMessages(id));
-    showView('chat');
-  };
-
-  const deleteConversation = (id: string) => {
-    setConversations((prev) => ({ ...prev, list: prev.list.filter((c) => c.id !== id), writeEmpty: true }));
-    removeMessages(id);
-    if (activeRef.current === id) show(null, []);
-  };
-
-  const renameConversation = (id: string, title: string) => {
-    setConversations((prev) => ({ ...prev, list: prev.list.map((c) => (c.id === id ? { ...c, title } : c)) }));
-  };
-
-  // Stores a finished reply into the conversation it was sent in, for the user who sent it.
-  const storeReply = (owner: string, reply: FinishedReply) => {
-    const owned = listRef.current;
-    const base = owned.owner === owner ? owned.list : (loadConversations(owner) ?? []);
-    const next = applyReply(base, reply);
-    if (!next) return;
-    saveMessages(reply.conversationId, reply.messages);
-    if (owned.owner === owner) {
-      setConversations({ owner, list: next, writeEmpty: false });
-      if (reply.isNew && shownRef.current === reply.conversationId) setActiveId(reply.conversationId);
-    } else {
-      saveConversations(owner, next);
-    }
-  };
-
-  const sendMessage = (content: string, modelId?: string) => {
-    const owner = userRef.current;
-    if (owner === null) return;
-    const sent: ChatMessage[] = [...messages, { id: newMessageId(), role: 'user', content, timestamp: Date.now() }];
-    const assistant: ChatMessage = { id: newMessageId(), role: 'assistant', content: '', timestamp: Date.now() };
-    const isNew = activeRef.current === null;
-    const conversationId = activeRef.current ?? newConversationId();
-    shownRef.current = conversationId;
-    const pending: PendingReply = { conversationId, messages: [...sent, assistant] };
-    pendingRef.current = pending;
-    setMessages(pending.messages);
-    setThinking(true);
-    DynamicIsland.show({ type: 'thinking', title: 'AI 思考中', body: content.slice(0, 40) });
-
-    // Shows the reply's text only while its own conversation is on screen.
-    const showText = (text: string) => {
-      pending.messages = [...sent, { ...assistant, content: text }];
-      if (shownRef.current !== conversationId) return;
-      setMessages((prev) => prev.map((m) => (m.id === assistant.id ? { ...m, content: text } : m)));
-    };
-
-    const request = { message: content, model: modelId || model, history: buildHistory(sent) };
-    void requestReply(request, showText).then(({ ok, text }) => {
-      showText(text);
-      if (pendingRef.current === pending) pendingRef.current = null;
-      setThinking(false);
-      DynamicIsland.show(
-        ok
-          ? { type: 'notification', title: '回复完成', body: clip(text, 50), duration: 3000 }
-          : { type: 'notification', title: 'AI 服务不可用', body: '请检查后端服务是否已启动', duration: 5000 },
-      );
-      storeReply(owner, {
-        conversationId,
-        isNew,
-        messages: [...sent, { ...assistant, content: text || '(空回复)' }],
-        userContent: content,
-        now: Date.now(),
-      });
-    });
-  };
-
-  const onSlashCommand = (command: string, args: string) => {
-    const action = slashAction(command, args);
-    if (action.kind === 'view') showView(action.view);
-    else if (action.kind === 'new') newConversation();
-    else if (action.kind === 'clear') setMessages([]);
-    else if (action.kind === 'send') sendMessage(action.text);
-  };
-
+  const shown = useMemo(() => shownChat(state), [state]);
   return {
-    conversations: conversations.list,
-    activeId,
-    messages,
-    thinking,
-    collapsed,
-    model,
-    setModel,
-    toggleCollapsed: () => setCollapsed((c) => !c),
-    adoptUser,
-    clearUser,
-    newConversation,
-    selectConversation,
-    deleteConversation,
-    renameConversation,
-    sendMessage,
-    onSlashCommand,
+    conversations: state.list,
+    activeId: shown.activeId,
+    messages: shown.messages,
+    reply: shown.reply,
+    thinking: shown.thinking,
+    collapsed: state.collapsed,
+    model: state.model,
+    saveFailed: state.saveFailed,
+    ...driver.actions,
   };
 }

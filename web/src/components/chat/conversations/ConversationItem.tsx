@@ -1,5 +1,5 @@
 // One conversation of the list: its title (or the rename box), its time text and two actions.
-import { CloseIcon, EditIcon } from '../icons/Icons';
+import { CloseIcon, EditIcon } from '../../icons/Icons';
 import type { Conversation } from './conversation';
 
 interface ConversationItemProps {

@@ -1,9 +1,9 @@
 // The conversation list beside the chat view: date groups, search, rename and delete, and the
 // user's card. The page shell owns the conversations and carries out every choice.
 import { useState } from 'react';
-import { useLiveState } from '../../lib/use-live-state';
-import { CloseIcon, CollapseIcon, GearIcon, PlusIcon, SearchIcon } from '../icons/Icons';
-import type { UserInfo } from '../login/user';
+import { useLiveState } from '../../../lib/use-live-state';
+import { CloseIcon, CollapseIcon, GearIcon, PlusIcon, SearchIcon } from '../../icons/Icons';
+import type { UserInfo } from '../../login/user';
 import type { Conversation } from './conversation';
 import { ConversationItem } from './ConversationItem';
 import { filterConversations, formatRelative, groupByDate } from './grouping';

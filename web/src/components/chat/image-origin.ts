@@ -1,0 +1,33 @@
+// Which images of a message load as soon as it is shown. A reply's text can be shaped by a prompt
+// injection, and loading an image sends its address to that image's host: only images of the web
+// service itself (the build's service base, or the page's own origin when the base is empty) and
+// inline or object addresses, which reach no host, load without the user asking.
+import { API_BASE_URL, pageLocation } from '../../lib/addresses';
+
+function originOf(address: string): string | null {
+  try {
+    return new URL(address).origin;
+  } catch {
+    return null;
+  }
+}
+
+const pageOrigin = (): string | null => {
+  const location = pageLocation();
+  return location ? originOf(`${location.protocol}//${location.host}`) : null;
+};
+
+export function loadsAtOnce(address: string, base: string = API_BASE_URL, page: string | null = pageOrigin()): boolean {
+  if (/^(?:data:image\/|blob:)/i.test(address.trim())) return true;
+  const own = base ? originOf(base) : page;
+  return own !== null && own !== 'null' && originOf(address.trim()) === own;
+}
+
+// The host named on the link of an image that waits for a click.
+export function imageHost(address: string): string {
+  try {
+    return new URL(address.trim()).host;
+  } catch {
+    return address;
+  }
+}
