@@ -257,24 +257,33 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
     });
   });
 
-  it('cancel returns to idle; the cancelled task still ends the run, another task does not', async () => {
-    await openStudio({ ...RUNNING, dh_pipeline_cancel: { ok: true } }, async (page) => {
+  it('after a cancel the task moves nothing, not even the local run that follows it', async () => {
+    await openStudio({ ...RUNNING, dh_pipeline_cancel: { success: true } }, async (page) => {
       await submitCloudRun(page, []);
       await page.getByRole('button', { name: '取消' }).click();
       await page.getByRole('button', { name: '启动云端管线' }).waitFor();
       assert.deepEqual((await shellCalls(page, 'dh_pipeline_cancel')).map((c) => c.args), [{ taskId: 'task-1' }]);
       assert.match(await logText(page), /管线任务已取消/);
 
-      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'other', status: 'completed', result: { video_path: '/x.mp4' }, error: null });
+      await holdAnswer(page, 'dh_generate');
+      await page.getByRole('button', { name: '本地推理' }).click();
+      await page.getByRole('button', { name: '生成数字人视频' }).click();
+      await page.getByRole('button', { name: '生成中...' }).waitFor();
+      await emitShellEvent(page, 'dh-progress', { progress: 0.4, message: '生成中... 40%', status: 'processing' });
+      await page.locator('.dh-progress__percent', { hasText: '40%' }).waitFor();
+      await emitShellEvent(page, 'dh-pipeline-progress', progress('task-1', 'cloud_synthesis', 5, 'cloud 5%'));
+      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'task-1', status: 'failed', result: null, error: '已取消' });
+      await emitShellEvent(page, 'dh-pipeline-error', { task_id: 'task-1', error: '管线任务超时' });
       await renderSettled(page);
-      assert.equal(await page.locator('.dh-result').count(), 0);
-      assert.equal(await page.getByRole('button', { name: '启动云端管线' }).isEnabled(), true);
+      assert.equal(await page.locator('.dh-progress__percent').innerText(), '40%');
+      assert.equal(await page.locator('.dh-progress__message').innerText(), '生成中... 40%');
+      assert.equal(await page.locator('.dh-error').count(), 0);
+      assert.equal(await page.getByRole('button', { name: '生成中...' }).isDisabled(), true);
+      assert.doesNotMatch(await logText(page), /cloud 5%|管线任务超时|已取消$/m);
 
-      await emitShellEvent(page, 'dh-pipeline-progress', { task_id: 'task-1', status: 'running', progress: 40, stage: 'cloud_synthesis', message: '合成中' });
-      await emitShellEvent(page, 'dh-pipeline-done', { task_id: 'task-1', status: 'failed', result: null, error: '任务已取消' });
-      await page.locator('.dh-error__text', { hasText: '任务已取消' }).waitFor();
-      assert.match(await logText(page), /\[cloud_synthesis\] 合成中/);
-      assert.match(await logText(page), /✗ 管线失败: 任务已取消/);
+      await settle(page, 'dh_generate', { video_path: '/tmp/v.mp4', duration: 2, resolution: '512', model_used: 'musetalk', processing_time: 4 });
+      await page.locator('.dh-result').waitFor();
+      assert.match(await logText(page), /✓ 数字人视频生成成功/);
     });
   });
 

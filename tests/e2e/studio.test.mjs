@@ -1,6 +1,7 @@
 // The real program under Xvfb with the stand-in engine: a cloud run from the studio view ends
 // "completed", and its video is served to the page through the media address, and nothing else is,
-// not even a file swapped in under its name.
+// not even a file swapped in under its name; a cancelled run is no longer polled and leaves the
+// local run after it alone.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -79,17 +80,24 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
   });
 
+  const script = (js, ...args) => app.driver.executeScript(js, ...args);
+  const click = (selector) => script(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
+  const clickText = (selector, text) =>
+    script(
+      `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1] && !e.disabled);
+       if (el) el.click(); return !!el;`,
+      selector,
+      text,
+    );
+  // The stand-in's replies to `route` take `responses` in order, the last one staying.
+  const scriptRoute = async (route, responses) => {
+    const scripted = await fetch(`${ENGINE}/__script`, { method: 'POST', body: JSON.stringify({ route, responses }) });
+    assert.equal(scripted.status, 200);
+  };
+  const requestsTo = async (route) => (await (await fetch(`${ENGINE}/__requests`)).json()).filter((r) => r.target.startsWith(route));
+
   it('runs the cloud pipeline to "completed" and plays the result through the media address only', async () => {
     const driver = app.driver;
-    const script = (js, ...args) => driver.executeScript(js, ...args);
-    const click = (selector) => script(`const el = document.querySelector(arguments[0]); if (el) el.click(); return !!el;`, selector);
-    const clickText = (selector, text) =>
-      script(
-        `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1] && !e.disabled);
-         if (el) el.click(); return !!el;`,
-        selector,
-        text,
-      );
 
     await app.handOver(USER);
     await waitFor('the navigation', () => click('.pelkin-nav__item[aria-label="数字人"]'));
@@ -110,17 +118,10 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
       text: '{"alpha":{"b":3,"y":[2,{"c":0,"d":1}]},"success":true,"zeta":1}',
     });
     await configureReply([]);
-    const scripted = await fetch(`${ENGINE}/__script`, {
-      method: 'POST',
-      body: JSON.stringify({
-        route: '/pipeline/status',
-        responses: [
-          { json: { status: 'running', global_progress: 40, current_stage: 'tts_synthesis', message: '处理中' } },
-          { json: { status: 'completed', global_progress: 100, current_stage: 'done', message: '完成', result: { video_path: video } } },
-        ],
-      }),
-    });
-    assert.equal(scripted.status, 200);
+    await scriptRoute('/pipeline/status', [
+      { json: { status: 'running', global_progress: 40, current_stage: 'tts_synthesis', message: '处理中' } },
+      { json: { status: 'completed', global_progress: 100, current_stage: 'done', message: '完成', result: { video_path: video } } },
+    ]);
 
     assert.ok(await click('.dh-avatar'));
     await driver.findElement(By.css('.dh-textarea')).sendKeys('Hello from the studio test');
@@ -181,5 +182,43 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
       ]).then(([media, call]) => done({ media, call }));
     `, mediaAddress(video));
     assert.deepEqual(got, { media: 404, call: 'Pelkin' });
+  });
+
+  it('a cancelled pipeline is no longer polled, and the local run after it shows only its own progress', async () => {
+    const shownPercent = () => script(`return document.querySelector('.dh-progress__percent')?.textContent ?? null`);
+    await scriptRoute('/pipeline/status', [
+      { json: { status: 'running', global_progress: 5, current_stage: 'cloud_synthesis', message: 'cloud 5%' } },
+    ]);
+    const rendering = { json: { status: 'processing', progress: 0.4, message: '生成中 40%' } };
+    await scriptRoute('/generate/status', [rendering, rendering, rendering, rendering, { json: {
+      status: 'completed', progress: 1, video_path: '/tmp/pelkin-stand-in/video.mp4', duration: 3, resolution: '512',
+      model_used: 'musetalk', processing_time: 4,
+    } }]);
+
+    await waitFor('the cloud run to start', () => clickText('.dh-generate button', '启动云端管线'));
+    await waitFor('the cloud run at 5%', async () => (await shownPercent()) === '5%', { timeoutMs: 20000, intervalMs: 100 });
+    assert.ok(await clickText('.dh-generate button', '取消'));
+    await waitFor('the cancel', () => script(
+      `return [...document.querySelectorAll('.dh-log__line')].some((l) => l.textContent.endsWith('管线任务已取消'))`,
+    ), { timeoutMs: 10000, intervalMs: 100 });
+    const polledAtCancel = (await requestsTo('/pipeline/status')).length;
+    assert.equal((await requestsTo('/pipeline/cancel')).length, 1);
+
+    assert.ok(await clickText('.dh-mode', '本地推理'));
+    await waitFor('the local run to start', () => clickText('.dh-generate button', '生成数字人视频'), { timeoutMs: 10000 });
+    await waitFor('the local run at 40%', async () => (await shownPercent()) === '40%', { timeoutMs: 20000, intervalMs: 100 });
+    // Through the scripted polls at 40% the cloud task, polled once a second before its cancel, moves nothing.
+    const seen = new Set();
+    await waitFor('the local run to end', async () => {
+      const percent = await shownPercent();
+      if (percent !== null) seen.add(percent);
+      return percent === null;
+    }, { timeoutMs: 20000, intervalMs: 100 });
+    assert.deepEqual([...seen], ['40%']);
+    await waitFor('the local result', () => script(`return document.querySelector('.dh-result .dh-section__title')?.textContent === '生成成功'`));
+    const log = await script(`return [...document.querySelectorAll('.dh-log__line')].map((l) => l.textContent).join('\\n')`);
+    assert.doesNotMatch(log, /cloud 5%|管线/);
+    assert.ok((await requestsTo('/generate/status')).length >= 5);
+    assert.ok((await requestsTo('/pipeline/status')).length <= polledAtCancel + 1, 'at most the poll in flight at the cancel');
   });
 });

@@ -1,6 +1,9 @@
 #include "pipeline.h"
 
 #include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "polling.h"
 #include "request.h"
@@ -43,9 +46,31 @@ Json value_at(const Json& reply, const char* key) {
   return it == reply.end() ? Json(nullptr) : sort_keys(*it);
 }
 
-void emit_pipeline_error(App& app, const std::string& task_id, std::string_view error) {
-  app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}});
-}
+// Ends a poller from outside. It is held while the poller reports, so once
+// `stop` has returned no report of that poller follows.
+class PollerStop {
+ public:
+  // Runs `report` unless stopped; false when stopped.
+  template <class F>
+  bool unless_stopped(F&& report) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return false;
+    report();
+    return true;
+  }
+  bool stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards stopped_, held through each report
+  bool stopped_ = false;
+};
 
 struct Poller {
   App& app;
@@ -53,33 +78,72 @@ struct Poller {
   EngineEndpoint endpoint;
   std::string path;
   Clock::time_point deadline;
+  PollerStop stop;
 
-  bool ask() const {
-    auto [reply, final] = poll_json(endpoint, path);
+  // True when the poller has ended.
+  bool ask() {
+    if (stop.stopped()) return true;
+    auto [reply, past_bounds] = poll_json(endpoint, path);
     if (!reply) {
-      if (!final) return false;  // a failed cycle reports nothing
-      emit_pipeline_error(app, task_id, reply.error());
+      if (!past_bounds) return false;  // a failed cycle reports nothing
+      report_error(reply.error());
       return true;
     }
     const Json object = reply->is_object() ? *reply : Json::object();
     const std::string status = text_at(object, "status");
-    app.shell.emit("dh-pipeline-progress", Json{{"task_id", task_id},
-                                                {"status", status},
-                                                {"progress", progress_at(object)},
-                                                {"stage", text_at(object, "current_stage")},
-                                                {"message", text_at(object, "message")}});
-    if (status != "completed" && status != "failed") return false;
-    if (auto result = object.find("result"); status == "completed" && result != object.end() && result->is_object()) {
-      if (auto video = result->find("video_path"); video != result->end() && video->is_string())
-        app.media.allow(video->get<std::string>());  // the page plays it through the media address
-    }
-    app.shell.emit("dh-pipeline-done", Json{{"task_id", task_id},
-                                            {"status", status},
-                                            {"result", value_at(object, "result")},
-                                            {"error", value_at(object, "error")}});
-    return true;
+    const bool final = status == "completed" || status == "failed";
+    const bool reported = stop.unless_stopped([&] {
+      app.shell.emit("dh-pipeline-progress", Json{{"task_id", task_id},
+                                                  {"status", status},
+                                                  {"progress", progress_at(object)},
+                                                  {"stage", text_at(object, "current_stage")},
+                                                  {"message", text_at(object, "message")}});
+      if (!final) return;
+      if (auto result = object.find("result"); status == "completed" && result != object.end() && result->is_object()) {
+        if (auto video = result->find("video_path"); video != result->end() && video->is_string())
+          app.media.allow(video->get<std::string>());  // the page plays it through the media address
+      }
+      app.shell.emit("dh-pipeline-done", Json{{"task_id", task_id},
+                                              {"status", status},
+                                              {"result", value_at(object, "result")},
+                                              {"error", value_at(object, "error")}});
+    });
+    return final || !reported;
+  }
+
+  void report_error(std::string_view error) {
+    stop.unless_stopped([&] { app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}}); });
   }
 };
+
+// The program's running pollers that a cancel can end, by task id; the
+// entries of pollers that have ended expire.
+class PipelinePolls {
+ public:
+  void add(const std::shared_ptr<Poller>& poller) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(polls_, [](const auto& entry) { return entry.second.expired(); });
+    polls_.emplace_back(poller->task_id, std::shared_ptr<PollerStop>(poller, &poller->stop));
+  }
+  void stop(const std::string& task_id) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, stop] : polls_) {
+      if (id != task_id) continue;
+      if (auto live = stop.lock()) live->stop();
+    }
+  }
+
+ private:
+  std::mutex mutex_;  // guards polls_
+  std::vector<std::pair<std::string, std::weak_ptr<PollerStop>>> polls_;
+};
+
+// Registered on first use: only the pipeline commands know it.
+PipelinePolls& pipeline_polls(App& app) {
+  if (auto* polls = app.states.find<PipelinePolls>()) return *polls;
+  app.states.manage(std::make_shared<PipelinePolls>());
+  return app.states.get<PipelinePolls>();
+}
 
 }  // namespace
 
@@ -131,21 +195,23 @@ Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRe
 void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint,
                            std::string task_id) {
   const Clock& clock = app.runtime.clock();
-  auto poller = std::make_shared<const Poller>(Poller{
-      app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id), clock.now() + kPipelineLimit});
+  auto poller = std::make_shared<Poller>(app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id),
+                                         clock.now() + kPipelineLimit);
+  pipeline_polls(app).add(poller);
   start_polling(std::make_shared<const Polling>(
       Polling{app.runtime, service.poll_lane(), Polling::Order::ask_then_pause, endpoint,
               [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
-              [poller] { emit_pipeline_error(poller->app, poller->task_id, "管线任务超时"); },
-              [poller] { emit_pipeline_error(poller->app, poller->task_id, kEngineGone); }}));
+              [poller] { poller->report_error("管线任务超时"); }, [poller] { poller->report_error(kEngineGone); }}));
 }
 
-Outcome pipeline_cancel(DigitalHumanService& service, const std::string& task_id) {
+// The poller goes on while the engine has not taken the cancel: the task may still end.
+Outcome pipeline_cancel(App& app, DigitalHumanService& service, const std::string& task_id) {
   auto endpoint = engine_endpoint(service, kNotRunningShort);
   if (!endpoint) return std::move(endpoint).take_error();
   auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
                             std::nullopt, kQueryTimeout);
   if (!reply) return reply;
+  pipeline_polls(app).stop(task_id);
   return sort_keys(*reply);
 }
 

@@ -24,10 +24,12 @@ struct PipelineRunRequest {
 Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request);
 
 // Polls the run's status from a background chain of timers until the engine
-// reports "completed" or "failed", the deadline passes, or the engine run of
-// `endpoint` is over.
+// reports "completed" or "failed", the deadline passes, the engine run of
+// `endpoint` is over, or the task is cancelled.
 void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint, std::string task_id);
 
-Outcome pipeline_cancel(DigitalHumanService& service, const std::string& task_id);
+// Asks the engine to cancel the task; once it has, the task's pollers report
+// nothing more and end.
+Outcome pipeline_cancel(App& app, DigitalHumanService& service, const std::string& task_id);
 
 }  // namespace pelkin::digital_human

@@ -281,6 +281,48 @@ TEST_F(Jobs, PipelineStatusFailingEveryCycleReportsOnlyTheDeadline) {
   EXPECT_EQ(t.shell.events().size(), 1u);
 }
 
+// A cancel the engine took ends that task's poller: no more status requests,
+// events or deadline; a refused one, and other tasks' pollers, go on.
+TEST_F(Jobs, CancelEndsOnlyTheCancelledTasksPoller) {
+  script("/pipeline/status", R"([{"json":{"status":"running","global_progress":5}}])");
+  const Json request = {{"request", {{"script", "s"}, {"avatar_path", ""}}}};
+  ASSERT_TRUE(call(t, "dh_pipeline_run", request));
+  ASSERT_TRUE(call(t, "dh_pipeline_run", request));
+  auto of_task = [&](const std::string& event, const std::string& task) {
+    std::size_t n = 0;
+    for (const auto& e : events_named(t.shell, event)) n += e.payload["task_id"] == task;
+    return n;
+  };
+  auto polls_of = [&](const std::string& task) {
+    std::size_t n = 0;
+    for (const auto& r : requests()) n += r["target"] == "/pipeline/status?task_id=" + task;
+    return n;
+  };
+  ASSERT_TRUE(drive_until(t, clock, [&] { return of_task("dh-pipeline-progress", "pipe-1") >= 2; }));
+
+  script("/pipeline/cancel", R"([{"status":500}])");
+  auto refused = call(t, "dh_pipeline_cancel", {{"taskId", "pipe-1"}});
+  EXPECT_TRUE(refused.error().starts_with("服务返回错误（POST 500")) << refused.error();
+  const auto before_refused = of_task("dh-pipeline-progress", "pipe-1");
+  ASSERT_TRUE(drive_until(t, clock, [&] { return of_task("dh-pipeline-progress", "pipe-1") > before_refused; }));
+
+  script("/pipeline/cancel", "[{}]");
+  ASSERT_TRUE(call(t, "dh_pipeline_cancel", {{"taskId", "pipe-1"}}));
+  const auto events_at_cancel = of_task("dh-pipeline-progress", "pipe-1");
+  const auto polls_at_cancel = polls_of("pipe-1");
+  const auto other_at_cancel = of_task("dh-pipeline-progress", "pipe-2");
+  ASSERT_TRUE(drive_until(t, clock, [&] { return of_task("dh-pipeline-progress", "pipe-2") >= other_at_cancel + 3; }));
+  EXPECT_EQ(of_task("dh-pipeline-progress", "pipe-1"), events_at_cancel);
+  EXPECT_LE(polls_of("pipe-1"), polls_at_cancel + 1) << "at most the request in flight at the cancel";
+
+  clock.advance(std::chrono::seconds(3600));
+  t.runtime.clock_moved();
+  ASSERT_TRUE(wait_for_event(t, clock, "dh-pipeline-error"));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(payloads("dh-pipeline-error"),
+            (std::vector<std::string>{R"({"task_id":"pipe-2","error":"管线任务超时"})"}));
+}
+
 TEST_F(Jobs, PipelineRequestRecord) {
   auto r = call(t, "dh_pipeline_run", {{"request", {{"script", "s"}}}});
   EXPECT_EQ(r.error(), "invalid args `request` for command `dh_pipeline_run`: missing field `avatar_path`");

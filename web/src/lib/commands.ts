@@ -2,16 +2,7 @@
 // misspelt name or a wrong argument fails to compile. The records are typed once, in
 // shell-records.ts and native-records.ts; the key lists below are compared with the program's own
 // replies by a desktop test.
-import type {
-  CostEstimate,
-  EngineModel,
-  EngineSystemInfo,
-  HostStatus,
-  HostSystemInfo,
-  LocalRequest,
-  PipelineRequest,
-  SshHost,
-} from './native-records';
+import type { HostStatus, HostSystemInfo, LocalRequest, PipelineRequest, SshHost } from './native-records';
 import type { AppInfo, FileFilter, LoginData } from './shell-records';
 
 // `args` void: the command takes none.
@@ -24,25 +15,21 @@ export interface Commands {
   check_for_updates: { args: void; result: string };
   install_update: { args: void; result: null };
 
-  dh_health_check: { args: void; result: boolean };
+  // The engine's replies are `unknown` here: each is decoded where it enters, by its decoder in
+  // native-records.ts.
+  dh_health_check: { args: void; result: unknown };
   dh_start_engine: { args: void; result: unknown };
   dh_stop_engine: { args: void; result: unknown };
-  dh_system_info: { args: void; result: EngineSystemInfo };
-  dh_list_models: { args: void; result: EngineModel[] };
-  // The synthesised audio file's path.
-  dh_tts: { args: { text: string; voice: string }; result: string };
-  // The engine's own reply: a list, or an object holding it (read by `listFrom`).
+  dh_system_info: { args: void; result: unknown };
+  dh_list_models: { args: void; result: unknown };
+  dh_tts: { args: { text: string; voice: string }; result: unknown };
   dh_list_cloud_providers: { args: void; result: unknown };
   dh_list_script_styles: { args: void; result: unknown };
   dh_configure_cloud_provider: { args: { providerId: string; config: { api_key: string } }; result: unknown };
-  dh_estimate_cost: {
-    args: { providerId: string; modelName: string; durationSeconds: number };
-    result: CostEstimate;
-  };
-  // Read by `fromGenerationReply`.
+  dh_estimate_cost: { args: { providerId: string; modelName: string; durationSeconds: number }; result: unknown };
   dh_generate: { args: { request: LocalRequest }; result: unknown };
   dh_download_model: { args: { modelType: string }; result: unknown };
-  dh_pipeline_run: { args: { request: PipelineRequest }; result: { task_id?: unknown } };
+  dh_pipeline_run: { args: { request: PipelineRequest }; result: unknown };
   dh_pipeline_cancel: { args: { taskId: string }; result: unknown };
 
   ssh_list_hosts: { args: void; result: SshHost[] | null };

@@ -1,5 +1,17 @@
 // Records the page exchanges with the program's SSH and engine commands (lib/commands.ts), under
 // their snake_case keys; the views' own records stay beside the views.
+import {
+  anything,
+  boolean,
+  listOf,
+  number,
+  optional,
+  record,
+  text,
+  withDefault,
+  type Decoded,
+  type Decoder,
+} from './decode';
 
 // SSH manager.
 
@@ -51,35 +63,150 @@ export interface HostStatus {
   system_info: HostSystemInfo | null;
 }
 
-// Talking-avatar engine.
+// Talking-avatar engine. Every reply and event payload of the engine commands passes one of these
+// decoders where it enters the page: a field of another type takes its default, and a record
+// without what it cannot do without (an id, a task id, a video path) is refused or, in a list,
+// left out.
 
 export type AudioSource = 'tts' | 'upload';
 
-// The engine machine's record as `dh_system_info` returns it.
-export interface EngineSystemInfo {
-  gpu_available: boolean;
-  gpu_name: string;
-  vram_total: string;
-  vram_free: string;
-  cuda_version: string;
-  ffmpeg_available: boolean;
-  python_version: string;
+// A name that is missing or no text shows the id instead.
+function named<T extends { id: string; name: string }>(decoder: Decoder<T>): Decoder<T> {
+  return (value, path) => {
+    const item = decoder(value, path);
+    return item.name === '' ? { ...item, name: item.id } : item;
+  };
 }
 
-// One entry of `dh_list_models`.
-export interface EngineModel {
-  id: string;
-  name: string;
-  installed: boolean;
-  size: string;
-  description: string;
+// A list reply: the list itself, or an object holding it under `key`; anything else is no list.
+function listReply<T>(key: string, item: Decoder<T>): Decoder<T[]> {
+  const list = listOf(item);
+  const holder = record({ [key]: list });
+  return withDefault((value, path) => (Array.isArray(value) ? list(value, path) : holder(value, path)[key]), []);
 }
 
-export interface CostEstimate {
-  cost: number;
-  currency: string;
-  detail: string;
-}
+// `dh_system_info`: the engine machine.
+export const engineSystemInfo = record({
+  gpu_available: withDefault(boolean, false),
+  gpu_name: withDefault(text, ''),
+  vram_total: withDefault(text, ''),
+  vram_free: withDefault(text, ''),
+  cuda_version: withDefault(text, ''),
+  ffmpeg_available: withDefault(boolean, false),
+  python_version: withDefault(text, ''),
+});
+export type EngineSystemInfo = Decoded<typeof engineSystemInfo>;
+
+// One entry of `dh_list_models`; one without its id or installed state is left out, so its card
+// stays as it was.
+const engineModel = record({
+  id: text,
+  name: withDefault(text, ''),
+  installed: boolean,
+  size: withDefault(text, ''),
+  description: withDefault(text, ''),
+});
+export type EngineModel = Decoded<typeof engineModel>;
+export const engineModels = withDefault(listOf(engineModel), []);
+
+// A provider's cloud model, as the engine lists it.
+const cloudModel = named(
+  record({
+    id: text,
+    name: withDefault(text, ''),
+    description: withDefault(text, ''),
+    max_resolution: withDefault(text, ''),
+    price_per_second: withDefault(number, 0),
+    features: withDefault(listOf(text), []),
+    recommended: withDefault(boolean, false),
+  }),
+);
+export type CloudModel = Decoded<typeof cloudModel>;
+
+const cloudProvider = named(
+  record({
+    id: text,
+    name: withDefault(text, ''),
+    requires_api_key: withDefault(boolean, false),
+    china_available: withDefault(boolean, false),
+    docs_url: withDefault(text, ''),
+    configured: withDefault(boolean, false),
+    models: withDefault(listOf(cloudModel), []),
+  }),
+);
+export type CloudProvider = Decoded<typeof cloudProvider>;
+// `dh_list_cloud_providers`.
+export const cloudProviders = listReply('providers', cloudProvider);
+
+const scriptStyle = named(record({ id: text, name: withDefault(text, '') }));
+export type ScriptStyle = Decoded<typeof scriptStyle>;
+// `dh_list_script_styles`.
+export const scriptStyles = listReply('styles', scriptStyle);
+
+// `dh_estimate_cost`: an estimate without its figure is none.
+export const costEstimate = record({ cost: number, currency: withDefault(text, ''), detail: withDefault(text, '') });
+export type CostEstimate = Decoded<typeof costEstimate>;
+
+// `dh_generate`: the finished video.
+export const generationReply = record({
+  video_path: text,
+  duration: withDefault(number, 0),
+  resolution: withDefault(text, ''),
+  model_used: withDefault(text, ''),
+  processing_time: withDefault(number, 0),
+});
+export type GenerationReply = Decoded<typeof generationReply>;
+
+// `dh_pipeline_run`: the task that the pipeline events then name.
+export const pipelineRunReply = record({
+  task_id: text,
+  status: withDefault(text, ''),
+  message: withDefault(text, ''),
+});
+
+// `dh_tts`: the synthesised audio file's path.
+export const ttsReply = text;
+
+// Event payloads of the engine jobs. `dh-progress` names no task.
+export const generateProgressEvent = record({
+  progress: withDefault(optional(number), undefined),
+  message: withDefault(text, ''),
+  status: withDefault(text, ''),
+});
+
+export const downloadProgressEvent = record({
+  model_type: text,
+  progress: withDefault(number, 0),
+  message: withDefault(text, ''),
+  status: withDefault(text, ''),
+});
+
+export const pipelineProgressEvent = record({
+  task_id: text,
+  status: withDefault(text, ''),
+  progress: withDefault(number, 0),
+  stage: withDefault(text, ''),
+  message: withDefault(text, ''),
+});
+
+// `result` and `error` are the engine's own values, read by the view.
+export const pipelineDoneEvent = record({
+  task_id: text,
+  status: withDefault(text, ''),
+  result: anything,
+  error: anything,
+});
+
+export const pipelineErrorEvent = record({ task_id: text, error: anything });
+
+// The `result` of a completed pipeline, as far as the view reads it.
+export const pipelineResult = record({
+  video_path: withDefault(text, ''),
+  audio_duration: withDefault(number, 0),
+  total_duration: withDefault(number, 0),
+  optimized_script: withDefault(text, ''),
+  stages: withDefault(listOf(record({ description: withDefault(text, '') })), []),
+});
 
 // The `request` of `dh_generate`.
 export interface LocalRequest {

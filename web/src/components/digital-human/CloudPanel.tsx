@@ -1,8 +1,9 @@
 // The cloud mode's sections of the studio: pipeline settings, stage list and optimised script.
 import { ProgressBar } from './ProgressBar';
 import { stageLabel, stageMark } from './stages';
+import type { CloudProvider } from '../../lib/native-records';
 import type { CloudSetup } from './studio-ports';
-import type { CloudProvider, PipelineStageProgress } from './types';
+import type { PipelineStageProgress } from './types';
 
 export const RESOLUTIONS = ['480p', '720p', '1080p'] as const;
 
@@ -12,7 +13,8 @@ function providerOption(p: CloudProvider): string {
 
 // The pipeline's settings, shown from the cloud set-up and changed through it.
 export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
-  const { provider, estimate } = setup;
+  const { provider, state, choose } = setup;
+  const { estimate } = state;
   const models = provider?.models ?? [];
   return (
     <section className="dh-section dh-cloud-config">
@@ -29,11 +31,11 @@ export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
         <select
           className="dh-select"
           aria-label="云端提供商"
-          value={setup.providerId}
-          onChange={(e) => setup.chooseProvider(e.target.value)}
+          value={state.providerId}
+          onChange={(e) => choose({ type: 'provider-chosen', id: e.target.value })}
         >
-          {!provider && <option value={setup.providerId}>{setup.providerId}</option>}
-          {setup.providers.map((p) => (
+          {!provider && <option value={state.providerId}>{state.providerId}</option>}
+          {state.providers.map((p) => (
             <option key={p.id} value={p.id}>
               {providerOption(p)}
             </option>
@@ -43,7 +45,7 @@ export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
       {models.length > 0 && (
         <label className="dh-row">
           <span className="dh-row__label">模型</span>
-          <select className="dh-select" aria-label="模型" value={setup.cloudModel} onChange={(e) => setup.setCloudModel(e.target.value)}>
+          <select className="dh-select" aria-label="模型" value={state.cloudModel} onChange={(e) => choose({ type: 'model-chosen', id: e.target.value })}>
             {models.map((m) => (
               <option key={m.id} value={m.id}>
                 {`${m.name} (${m.price_per_second}元/秒) ${m.recommended ? '★推荐' : ''}`}
@@ -54,7 +56,7 @@ export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
       )}
       <label className="dh-row">
         <span className="dh-row__label">分辨率</span>
-        <select className="dh-select" aria-label="分辨率" value={setup.resolution} onChange={(e) => setup.setResolution(e.target.value)}>
+        <select className="dh-select" aria-label="分辨率" value={state.resolution} onChange={(e) => choose({ type: 'resolution-chosen', resolution: e.target.value })}>
           {RESOLUTIONS.map((r) => (
             <option key={r} value={r}>
               {r}
@@ -69,30 +71,35 @@ export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
             className="dh-input"
             type="password"
             placeholder="输入云端提供商 API Key..."
-            value={setup.providerKey}
-            onChange={(e) => setup.setProviderKey(e.target.value)}
+            value={state.providerKey}
+            onChange={(e) => choose({ type: 'provider-key-typed', key: e.target.value })}
           />
-          <button type="button" className="dh-btn" disabled={setup.providerKey === ''} onClick={() => void setup.configure()}>
+          <button
+            type="button"
+            className="dh-btn"
+            disabled={state.providerKey === ''}
+            onClick={() => void setup.configure(state.providerId, state.providerKey)}
+          >
             配置
           </button>
         </div>
       )}
       <label className="dh-toggle">
-        <input type="checkbox" checked={setup.optimize} onChange={(e) => setup.setOptimize(e.target.checked)} />
+        <input type="checkbox" checked={state.optimize} onChange={(e) => choose({ type: 'optimize-set', on: e.target.checked })} />
         <span className="dh-toggle__label">LLM 文案优化</span>
         <span className="dh-hint">调用大模型润色文案，使播报更自然</span>
       </label>
-      {setup.optimize && (
+      {state.optimize && (
         <>
           <label className="dh-row">
             <span className="dh-row__label">优化风格</span>
             <select
               className="dh-select"
               aria-label="优化风格"
-              value={setup.scriptStyle}
-              onChange={(e) => setup.setScriptStyle(e.target.value)}
+              value={state.scriptStyle}
+              onChange={(e) => choose({ type: 'style-chosen', id: e.target.value })}
             >
-              {setup.styles.map((s) => (
+              {state.styles.map((s) => (
                 <option key={s.id} value={s.id}>
                   {s.name}
                 </option>
@@ -105,8 +112,8 @@ export function CloudConfigSection({ setup }: { setup: CloudSetup }) {
               className="dh-input"
               type="password"
               placeholder="输入通义千问 API Key (用于文案优化)..."
-              value={setup.llmKey}
-              onChange={(e) => setup.setLlmKey(e.target.value)}
+              value={state.llmKey}
+              onChange={(e) => choose({ type: 'llm-key-typed', key: e.target.value })}
             />
           </label>
         </>

@@ -97,6 +97,29 @@ describe('studio view in the desktop', () => {
     nothingChosen();
   });
 
+  it('shows providers, models and styles whose fields have the wrong type, and no estimate without its figure', async () => {
+    const shell = installFakeShell({
+      ...ENGINE,
+      dh_list_cloud_providers: () => ({
+        providers: [
+          { id: 'aliyun_wan', name: { zh: '通义万相' }, requires_api_key: true, configured: 'yes', models: [{ id: 'emo', name: ['EMO'], price_per_second: '0.5' }] },
+          { name: '无编号' },
+        ],
+      }),
+      dh_list_script_styles: () => [{ id: 'natural', name: { text: '自然' } }],
+      dh_estimate_cost: () => ({ cost: { value: 1 }, currency: 'CNY', detail: '5 秒' }),
+    });
+    render(<DigitalHumanPanel />);
+    fireEvent.change(screen.getByPlaceholderText('输入要让数字人说的文字...'), { target: { value: '你好' } });
+    await until(() => expect(screen.getByLabelText('模型').textContent).toBe('emo (0元/秒) '));
+    expect([...screen.getByLabelText('云端提供商').querySelectorAll('option')].map((o) => o.textContent)).toEqual(['aliyun_wan']);
+    expect(screen.getByLabelText('优化风格').textContent).toBe('natural');
+    expect(screen.getByText('配置状态').nextElementSibling?.textContent).toBe('未配置');
+    await until(() => expect(shell.count('dh_estimate_cost')).toBe(1));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+    expect(screen.queryByText(/预估费用/)).toBeNull();
+  });
+
   it('asks the estimate once the text settles and shows only the newest reply', async () => {
     const replies = [deferred(), deferred()];
     let asked = 0;

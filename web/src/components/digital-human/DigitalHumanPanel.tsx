@@ -8,8 +8,10 @@ import { CloudConfigSection, OptimizedScript, PipelineStages } from './CloudPane
 import { GenerateBar } from './GenerateBar';
 import { ModelCards } from './ModelCards';
 import { RunProgress } from './ProgressBar';
+import { demoEngine } from './demo-engine';
+import { DESKTOP_LINK } from './engine-link';
 import { ResultView } from './ResultView';
-import { isBusy } from './run-state';
+import { followedTask, isBusy } from './run-state';
 import { RunLog } from './RunLog';
 import { SettingsPanel } from './SettingsPanel';
 import { StudioSidebar } from './StudioSidebar';
@@ -26,20 +28,31 @@ export function DigitalHumanPanel() {
   const desktop = isDesktop();
   const [mode, setMode] = useState<GenerationMode>('cloud');
   const [showSettings, setShowSettings] = useState(false);
+  // Outside the desktop program the run talks to a stand-in engine.
+  const [link] = useState(() => (desktop ? DESKTOP_LINK : demoEngine()));
 
-  const run = useStudioRun(desktop);
+  const run = useStudioRun(link);
   const engine = useEngine(desktop, run);
   const avatars = useAvatars(run);
   const speech = useSpeech(desktop, engine.running, run);
   const cloudSetup = useCloudSetup({ desktop, mode, text: speech.text, runningEpoch: engine.runningEpoch }, run);
-  const { status, progress, progressMessage, result, errorText, logs, stages, taskId, optimizedScript } = run.state;
+  const { status, progress, progressMessage, result, errorText, logs, stages, optimizedScript } = run.state;
 
   const cloud = mode === 'cloud';
   const busy = isBusy(status);
   const avatar = avatars.selected;
   const startRun = () => {
     const input = speech.inputFor(avatar);
-    return cloud ? run.runPipeline(avatar, input, engine, cloudSetup) : run.generateLocal(avatar, engine.card, input, engine);
+    const known = { desktop, engineRunning: engine.running };
+    if (!cloud) {
+      run.generateLocal({ avatar, card: engine.card, speech: input, ...known });
+      return;
+    }
+    const { provider, choice, state } = cloudSetup;
+    run.runPipeline(
+      { avatar, speech: input, provider, providerKey: state.providerKey, choice, ...known },
+      { launchEngine: engine.launch, loadProviders: cloudSetup.loadProviders, configure: cloudSetup.configure },
+    );
   };
 
   return (
@@ -62,18 +75,18 @@ export function DigitalHumanPanel() {
           <AudioInput desktop={desktop} speech={speech} />
 
           {cloud && busy && stages.length > 0 && <PipelineStages stages={stages} />}
-          {cloud && cloudSetup.optimize && optimizedScript !== '' && <OptimizedScript original={speech.text} optimized={optimizedScript} />}
+          {cloud && cloudSetup.state.optimize && optimizedScript !== '' && <OptimizedScript original={speech.text} optimized={optimizedScript} />}
 
           <GenerateBar
             cloud={cloud}
             avatarName={avatar?.name ?? null}
-            providerName={cloudSetup.provider?.name ?? cloudSetup.providerId}
+            providerName={cloudSetup.provider?.name ?? cloudSetup.state.providerId}
             modelName={engine.card.name}
             status={status}
             engineMissing={desktop && !engine.running}
-            cancellable={taskId !== ''}
-            onRun={() => void startRun()}
-            onCancel={() => void run.cancel()}
+            cancellable={followedTask(run.state) !== null}
+            onRun={startRun}
+            onCancel={run.cancel}
           />
 
           {errorText !== '' && status !== 'error' && <ErrorBanner name="dh-notice" text={errorText} />}

@@ -4,7 +4,7 @@ import { CheckIcon, PlusIcon, VideoIcon } from '../icons/Icons';
 import { ChooseFileButton } from './ChooseFileButton';
 import { cloudRows, engineRows, type StatusRow } from './status-rows';
 import type { Avatars, Engine } from './studio-ports';
-import type { CloudProvider } from './types';
+import type { CloudProvider } from '../../lib/native-records';
 
 interface StudioSidebarProps {
   desktop: boolean;

@@ -126,19 +126,3 @@ export const VOICE_GROUPS: readonly VoiceGroup[] = [
     ],
   },
 ];
-
-// The local run shown in a browser, where no engine exists: (progress, message) per step.
-export function simulatedSteps(source: 'tts' | 'upload'): readonly (readonly [number, string])[] {
-  return [
-    [10, '正在初始化推理引擎...'],
-    [20, '加载模型权重...'],
-    [30, '预处理人物图片...'],
-    [40, '提取面部特征...'],
-    [50, source === 'tts' ? 'TTS 语音合成中...' : '加载音频文件...'],
-    [60, '提取音频特征 (Whisper)...'],
-    [70, '生成口型同步帧...'],
-    [80, '面部修复与增强...'],
-    [90, '合成视频流...'],
-    [100, '生成完成！'],
-  ];
-}

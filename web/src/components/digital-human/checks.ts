@@ -1,6 +1,6 @@
 // What stops a run from starting: the first problem as the text shown to the user, or null.
-import type { AudioSource } from '../../lib/native-records';
-import type { Avatar, CloudProvider, ModelInfo } from './types';
+import type { AudioSource, CloudProvider } from '../../lib/native-records';
+import type { Avatar, ModelInfo } from './types';
 
 export interface LocalRunInput {
   avatar: Avatar | null;

@@ -1,10 +1,11 @@
 // The one model download the page runs at a time. It lives at module level because the native
 // command outlives the view: a view that is left and entered again sees the running download
 // instead of starting it a second time.
+import { decode } from '../../lib/decode';
 import { invoke, onDesktopEvent } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
+import { downloadProgressEvent } from '../../lib/native-records';
 import { fractionToPercent } from './replies';
-import type { DownloadProgressEvent } from './types';
 
 export interface DownloadState {
   modelType: string;
@@ -46,10 +47,10 @@ export function onDownloadFinished(listener: (finish: DownloadFinish) => void): 
 export function startDownload(modelType: string): boolean {
   if (running) return false;
   update({ modelType, percent: 0, message: '准备下载...' });
-  const unlisten = onDesktopEvent<DownloadProgressEvent>('dh-download-progress', (event) => {
+  const unlisten = onDesktopEvent('dh-download-progress', (payload) => {
+    const event = decode(downloadProgressEvent, payload);
     if (running?.modelType !== modelType || event?.model_type !== modelType) return;
-    const message = typeof event.message === 'string' && event.message !== '' ? event.message : running.message;
-    update({ modelType, percent: fractionToPercent(event.progress), message });
+    update({ modelType, percent: fractionToPercent(event.progress), message: event.message || running.message });
   });
   const finish = (error: string | null) => {
     unlisten();

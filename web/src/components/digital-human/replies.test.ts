@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { fractionToPercent, fromGenerationReply, listFrom, pipelineErrorText, pipelineOutcome, withInstalled } from './replies';
+import { generationReply } from '../../lib/native-records';
+import { engineReply, fractionToPercent, pipelineErrorText, pipelineOutcome, toGenerationResult, withInstalled } from './replies';
 
 describe('pipeline done', () => {
   const full = {
@@ -41,21 +42,19 @@ describe('pipeline done', () => {
 });
 
 describe('replies', () => {
-  it('a list is the array or the named key', () => {
-    expect(listFrom([1], 'providers')).toEqual([1]);
-    expect(listFrom({ providers: [2] }, 'providers')).toEqual([2]);
-    expect(listFrom({ other: [3] }, 'providers')).toEqual([]);
-    expect(listFrom(null, 'styles')).toEqual([]);
-  });
-
-  it('reads the generation result into camelCase', () => {
-    expect(fromGenerationReply({ video_path: '/v.mp4', duration: 3, resolution: '512', model_used: 'musetalk', processing_time: 9 })).toEqual({
+  it('reads the generation result into camelCase, and refuses one without its video as a failed command', async () => {
+    const reply = { video_path: '/v.mp4', duration: 3, resolution: '512', model_used: 'musetalk', processing_time: 9, extra: 1 };
+    expect(toGenerationResult(await engineReply('dh_generate', generationReply, Promise.resolve(reply)))).toEqual({
       videoPath: '/v.mp4',
       duration: 3,
       resolution: '512',
       modelUsed: 'musetalk',
       processingTime: 9,
     });
+    await expect(engineReply('dh_generate', generationReply, Promise.resolve({ video_path: { p: 1 } }))).rejects.toThrow(
+      '解析响应失败（dh_generate）: video_path: expected text',
+    );
+    await expect(engineReply('dh_generate', generationReply, Promise.reject('数字人引擎服务未运行'))).rejects.toBe('数字人引擎服务未运行');
   });
 
   it.each([
@@ -64,7 +63,6 @@ describe('replies', () => {
     [1, 100],
     [1.5, 100],
     [-0.2, 0],
-    ['x', 0],
   ])('fraction %s is %i percent', (fraction, percent) => {
     expect(fractionToPercent(fraction)).toBe(percent);
   });

@@ -1,32 +1,30 @@
-// Reading command replies and event payloads into the view's records.
+// Reading the engine's replies and event payloads (decoded by lib/native-records.ts) into the
+// view's records.
+import { DecodeError, decode, type Decoder } from '../../lib/decode';
 import { textOf } from '../../lib/failure-text';
+import { pipelineResult, type GenerationReply } from '../../lib/native-records';
 import type { GenerationResult } from './types';
 
-type Fields = Record<string, unknown>;
-
-function fields(value: unknown): Fields | null {
-  return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Fields) : null;
-}
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
-const number = (value: unknown): number => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
-
-// A list reply is either the array itself or an object holding it under `key`.
-export function listFrom<T>(reply: unknown, key: string): T[] {
-  if (Array.isArray(reply)) return reply as T[];
-  const list = fields(reply)?.[key];
-  return Array.isArray(list) ? (list as T[]) : [];
+// A command's reply through its decoder. One that does not fit rejects as a failed command does,
+// with the form of text the program gives an engine reply that does not decode.
+export async function engineReply<T>(command: string, decoder: Decoder<T>, reply: Promise<unknown>): Promise<T> {
+  const value = await reply;
+  try {
+    return decoder(value, '');
+  } catch (error) {
+    if (error instanceof DecodeError) throw new Error(`解析响应失败（${command}）: ${error.message}`);
+    throw error;
+  }
 }
 
 // `dh_generate`'s snake_case result.
-export function fromGenerationReply(reply: unknown): GenerationResult {
-  const r = fields(reply) ?? {};
+export function toGenerationResult(reply: GenerationReply): GenerationResult {
   return {
-    videoPath: text(r.video_path),
-    duration: number(r.duration),
-    resolution: text(r.resolution),
-    modelUsed: text(r.model_used),
-    processingTime: number(r.processing_time),
+    videoPath: reply.video_path,
+    duration: reply.duration,
+    resolution: reply.resolution,
+    modelUsed: reply.model_used,
+    processingTime: reply.processing_time,
   };
 }
 
@@ -37,33 +35,31 @@ export type PipelineOutcome =
 const PIPELINE_FAILED = '管线执行失败';
 
 // A `dh-pipeline-done` payload read against the resolution the run was submitted with.
-export function pipelineOutcome(status: unknown, result: unknown, error: unknown, runResolution: string): PipelineOutcome {
-  const r = fields(result);
-  if (status !== 'completed' || !r) return { ok: false, error: textOf(error, PIPELINE_FAILED) };
-  const stages = Array.isArray(r.stages) ? r.stages : [];
-  const described = stages.map((s) => text(fields(s)?.description)).filter((d) => d !== '');
+export function pipelineOutcome(status: string, result: unknown, error: unknown, runResolution: string): PipelineOutcome {
+  const r = status === 'completed' ? decode(pipelineResult, result) : undefined;
+  if (!r) return { ok: false, error: pipelineErrorText(error) };
+  const described = r.stages.map((s) => s.description).filter((d) => d !== '');
   return {
     ok: true,
     result: {
-      videoPath: text(r.video_path),
-      duration: number(r.audio_duration),
+      videoPath: r.video_path,
+      duration: r.audio_duration,
       resolution: runResolution,
       modelUsed: described.join(' → ') || '云端管线',
-      processingTime: number(r.total_duration),
+      processingTime: r.total_duration,
     },
-    optimizedScript: text(r.optimized_script),
+    optimizedScript: r.optimized_script,
   };
 }
 
-// A `dh-pipeline-error` payload: the poller's deadline.
+// The failure of a pipeline: the engine's error as text, or the poller's deadline.
 export function pipelineErrorText(error: unknown): string {
   return textOf(error, PIPELINE_FAILED);
 }
 
 // Engine progress arrives as a fraction; the view draws whole percent.
-export function fractionToPercent(fraction: unknown): number {
-  const value = number(fraction);
-  return Math.round(Math.min(1, Math.max(0, value)) * 100);
+export function fractionToPercent(fraction: number): number {
+  return Math.round(Math.min(1, Math.max(0, fraction)) * 100);
 }
 
 // Takes `installed` from the engine's model of the same id; cards it does not list stay as they are.

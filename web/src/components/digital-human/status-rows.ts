@@ -1,6 +1,6 @@
 // The sidebar's status block rows for each mode.
 import type { EngineSystemInfo } from '../../lib/native-records';
-import type { CloudProvider } from './types';
+import type { CloudProvider } from '../../lib/native-records';
 
 export interface StatusRow {
   label: string;

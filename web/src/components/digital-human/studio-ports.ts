@@ -1,10 +1,12 @@
 // What the studio's hooks offer each other and the panel: the run's report, the engine, the cloud
-// set-up, the avatars, the speech and the run. Each hook implements one of these and names the others only here.
-import type { AudioSource, CostEstimate, EngineSystemInfo } from '../../lib/native-records';
+// set-up, the avatars, the speech and the run. Each hook implements one of these and names the
+// others only here.
+import type { AudioSource, CloudProvider, EngineSystemInfo } from '../../lib/native-records';
+import type { CloudChoiceEvent, CloudState } from './cloud-state';
 import type { DownloadState } from './download-job';
-import type { RunState } from './run-state';
 import type { CloudChoice, SpeechInput } from './requests';
-import type { Avatar, CloudProvider, EngineStatus, ModelInfo, ModelType, ScriptStyle } from './types';
+import type { LocalRun, PipelineRun, RunState } from './run-state';
+import type { Avatar, EngineStatus, ModelInfo, ModelType } from './types';
 
 export interface RunReport {
   log(message: string): void;
@@ -34,29 +36,15 @@ export interface Engine {
 }
 
 export interface CloudSetup {
-  providers: CloudProvider[];
-  providerId: string;
+  state: CloudState;
   // The selected provider when the engine listed it.
   provider: CloudProvider | undefined;
-  cloudModel: string;
-  resolution: string;
-  providerKey: string;
-  llmKey: string;
-  optimize: boolean;
-  scriptStyle: string;
-  styles: ScriptStyle[];
-  estimate: CostEstimate | null;
   choice: CloudChoice;
-  chooseProvider(id: string): void;
-  setCloudModel(id: string): void;
-  setResolution(resolution: string): void;
-  setProviderKey(key: string): void;
-  setLlmKey(key: string): void;
-  setOptimize(on: boolean): void;
-  setScriptStyle(style: string): void;
+  choose(event: CloudChoiceEvent): void;
   // Resolves with the list, or null when it failed; only the newest load is shown.
   loadProviders(): Promise<CloudProvider[] | null>;
-  configure(): Promise<void>;
+  // Hands a typed key to the engine; never rejects, the outcome goes to the run's report.
+  configure(providerId: string, key: string): Promise<void>;
 }
 
 export interface Avatars {
@@ -88,16 +76,19 @@ export interface Speech {
   inputFor(avatar: Avatar | null): SpeechInput;
 }
 
+// What a pipeline run needs of the engine and the cloud set-up.
+export interface RunBackends {
+  // Starts the engine; rejects with its failure.
+  launchEngine(): Promise<void>;
+  loadProviders: CloudSetup['loadProviders'];
+  configure: CloudSetup['configure'];
+}
+
 export interface StudioRun extends RunReport {
   state: RunState;
   clearLog(): void;
   reset(): void;
-  generateLocal(avatar: Avatar | null, card: ModelInfo, speech: SpeechInput, engine: Pick<Engine, 'running'>): Promise<void>;
-  runPipeline(
-    avatar: Avatar | null,
-    speech: SpeechInput,
-    engine: Pick<Engine, 'running' | 'launch'>,
-    cloud: Pick<CloudSetup, 'provider' | 'providerId' | 'providerKey' | 'choice' | 'loadProviders' | 'configure'>,
-  ): Promise<void>;
-  cancel(): Promise<void>;
+  generateLocal(run: Omit<LocalRun, 'logsProgress'>): void;
+  runPipeline(run: PipelineRun, backends: RunBackends): void;
+  cancel(): void;
 }

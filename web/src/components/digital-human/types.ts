@@ -1,5 +1,5 @@
-// Records of the studio view: the engine's replies and events the view reads keep their snake_case
-// keys, the view's own are camelCase. The command records are in lib/native-records.ts.
+// The studio view's own records, camelCase. The engine's records, with their decoders, are in
+// lib/native-records.ts.
 
 export type ModelType = 'musetalk' | 'sadtalker' | 'wav2lip' | 'echomimic' | 'hallo2';
 export type GenerationStatus = 'idle' | 'preparing' | 'generating' | 'completed' | 'error';
@@ -37,31 +37,6 @@ export interface ModelInfo {
   installed: boolean;
 }
 
-export interface CloudModel {
-  id: string;
-  name: string;
-  description: string;
-  max_resolution: string;
-  price_per_second: number;
-  features: string[];
-  recommended?: boolean;
-}
-
-export interface CloudProvider {
-  id: string;
-  name: string;
-  requires_api_key: boolean;
-  china_available: boolean;
-  docs_url: string;
-  configured: boolean;
-  models: CloudModel[];
-}
-
-export interface ScriptStyle {
-  id: string;
-  name: string;
-}
-
 export type StageStatus = 'pending' | 'running' | 'completed';
 
 export interface PipelineStageProgress {
@@ -69,38 +44,4 @@ export interface PipelineStageProgress {
   progress: number;
   message: string;
   status: StageStatus;
-}
-
-// Event payloads of the native jobs.
-export interface GenerateProgressEvent {
-  progress?: number;
-  message?: string;
-  status?: string;
-}
-
-export interface DownloadProgressEvent {
-  model_type: string;
-  progress: number;
-  message: string;
-  status: string;
-}
-
-export interface PipelineProgressEvent {
-  task_id: string;
-  status: string;
-  progress: number;
-  stage: string;
-  message: string;
-}
-
-export interface PipelineDoneEvent {
-  task_id: string;
-  status: string;
-  result: unknown;
-  error: unknown;
-}
-
-export interface PipelineErrorEvent {
-  task_id: string;
-  error: unknown;
 }

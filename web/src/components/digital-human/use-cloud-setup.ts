@@ -1,129 +1,125 @@
-// The cloud pipeline's set-up: providers, models, keys, script styles and the cost estimate.
-import { useCallback, useEffect, useRef, useState } from 'react';
+// Carries out the cloud set-up's requests: the provider and style lists, the estimate once the
+// text settles, and a provider's configuration. Each answer is decoded where it comes in and fed
+// to the set-up's steps; only the newest request of each kind is answered.
+import { useEffect, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
-import type { CostEstimate } from '../../lib/native-records';
-import { listFrom } from './replies';
-import { estimateSeconds } from './requests';
-import type { CloudProvider, GenerationMode, ScriptStyle } from './types';
+import { cloudProviders, costEstimate, scriptStyles, type CloudProvider } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
+import { useLatest } from '../../lib/use-latest';
+import { useLiveState } from '../../lib/use-live-state';
+import { INITIAL_CLOUD, cloudChoice, cloudStep, selectedProvider, type CloudEffect, type CloudEvent } from './cloud-state';
+import { engineReply } from './replies';
 import type { CloudSetup, RunReport } from './studio-ports';
+import type { GenerationMode } from './types';
 
 // The estimate is asked once the text has stopped changing for this long.
 const ESTIMATE_SETTLE_MS = 400;
 
-export interface CloudContext {
+export interface CloudView {
   desktop: boolean;
   mode: GenerationMode;
   text: string;
+  // Counts the moments the engine was seen becoming running.
   runningEpoch: number;
 }
 
-export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudContext, report: RunReport): CloudSetup {
-  const { log, notice } = report;
-  const [providers, setProviders] = useState<CloudProvider[]>([]);
-  const [providerId, setProviderId] = useState('aliyun_wan');
-  const [cloudModel, setCloudModel] = useState('emo');
-  const [providerKey, setProviderKey] = useState('');
-  const [llmKey, setLlmKey] = useState('');
-  const [optimize, setOptimize] = useState(true);
-  const [scriptStyle, setScriptStyle] = useState('natural');
-  const [styles, setStyles] = useState<ScriptStyle[]>([]);
-  const [resolution, setResolution] = useState('480p');
-  const [estimate, setEstimate] = useState<CostEstimate | null>(null);
-  const providerLoad = useRef(0);
+export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, report: RunReport): CloudSetup {
+  const [state, live, setState] = useLiveState(INITIAL_CLOUD);
+  const providerLoads = useNewestRequest();
+  const styleLoads = useNewestRequest();
+  const estimates = useNewestRequest();
+  const reporter = useLatest(report);
 
-  const loadProviders = useCallback(async (): Promise<CloudProvider[] | null> => {
-    const load = ++providerLoad.current;
-    try {
-      const list = listFrom<CloudProvider>(await invoke('dh_list_cloud_providers'), 'providers');
-      if (load === providerLoad.current) setProviders(list);
-      return list;
-    } catch (err) {
-      if (load === providerLoad.current) log(`加载云端提供商失败: ${textOf(err)}`);
-      return null;
-    }
-  }, [log]);
-
-  // Providers and styles: on entering cloud mode, and again whenever the engine becomes running.
-  useEffect(() => {
-    if (!desktop || mode !== 'cloud') return undefined;
-    let current = true;
-    void loadProviders().then((list) => {
-      const configured = list?.find((p) => p.configured);
-      if (current && configured) setProviderId(configured.id);
-    });
-    invoke('dh_list_script_styles').then(
-      (reply) => current && setStyles(listFrom<ScriptStyle>(reply, 'styles')),
-      () => undefined,
-    );
-    return () => {
-      current = false;
+  // Made once: it reads the set-up through `live` and reaches everything else through refs.
+  const [setup] = useState(() => {
+    const send = (event: CloudEvent) => {
+      const { state: next, effects } = cloudStep(live.current, event);
+      setState(next);
+      effects.forEach(carryOut);
     };
-  }, [desktop, mode, runningEpoch, loadProviders]);
 
-  // Only the reply to the newest question counts; a question waits until the text settles.
-  useEffect(() => {
-    if (!desktop || mode !== 'cloud' || providerId === '' || text === '') {
-      setEstimate(null);
-      return undefined;
-    }
-    let current = true;
-    const timer = setTimeout(() => {
-      invoke('dh_estimate_cost', {
-        providerId,
-        modelName: cloudModel,
-        durationSeconds: estimateSeconds(text),
-      }).then(
-        (reply) => current && setEstimate(reply),
-        () => current && setEstimate(null),
-      );
-    }, ESTIMATE_SETTLE_MS);
-    return () => {
-      current = false;
-      clearTimeout(timer);
+    // Its caller gets the list even when a newer load has come since; only the newest is shown.
+    const loadProviders = async (pickConfigured: boolean): Promise<CloudProvider[] | null> => {
+      const signal = providerLoads.next();
+      try {
+        const providers = await engineReply('dh_list_cloud_providers', cloudProviders, invoke('dh_list_cloud_providers'));
+        if (!signal.aborted) send({ type: 'providers-listed', providers, pickConfigured });
+        return providers;
+      } catch (error) {
+        if (!signal.aborted) reporter.current.log(`加载云端提供商失败: ${textOf(error)}`);
+        return null;
+      }
     };
-  }, [desktop, mode, text, providerId, cloudModel, runningEpoch]);
 
-  const configure = async () => {
-    if (!desktop || providerKey === '') return;
-    try {
-      await invoke('dh_configure_cloud_provider', { providerId, config: { api_key: providerKey } });
-      log(`✓ ${providerId} 配置成功`);
-      await loadProviders();
-    } catch (err) {
-      const reason = textOf(err);
-      notice(`配置失败: ${reason}`);
-      log(`✗ 配置失败: ${reason}`);
-    }
-  };
+    const askEstimate = (ask: Extract<CloudEffect, { type: 'ask-estimate' }>) => {
+      const signal = estimates.next();
+      const timer = setTimeout(async () => {
+        const { providerId, modelName, durationSeconds } = ask;
+        try {
+          const reply = invoke('dh_estimate_cost', { providerId, modelName, durationSeconds });
+          const estimate = await engineReply('dh_estimate_cost', costEstimate, reply);
+          if (!signal.aborted) send({ type: 'estimated', estimate });
+        } catch {
+          if (!signal.aborted) send({ type: 'estimated', estimate: null });
+        }
+      }, ESTIMATE_SETTLE_MS);
+      signal.addEventListener('abort', () => clearTimeout(timer));
+    };
 
-  const chooseProvider = (id: string) => {
-    setProviderId(id);
-    const first = providers.find((p) => p.id === id)?.models[0];
-    if (first) setCloudModel(first.id);
-  };
+    const carryOut = (effect: CloudEffect) => {
+      switch (effect.type) {
+        case 'list-providers':
+          void loadProviders(effect.pickConfigured);
+          return;
+        case 'list-styles': {
+          const signal = styleLoads.next();
+          engineReply('dh_list_script_styles', scriptStyles, invoke('dh_list_script_styles')).then(
+            (styles) => !signal.aborted && send({ type: 'styles-listed', styles }),
+            () => undefined,
+          );
+          return;
+        }
+        case 'ask-estimate':
+          askEstimate(effect);
+          return;
+        case 'drop-estimate':
+          estimates.abort();
+      }
+    };
+
+    // Never rejects: the outcome goes to the log, a failure also beside the run.
+    const configure = async (providerId: string, key: string) => {
+      if (key === '') return;
+      const { log, notice } = reporter.current;
+      try {
+        await invoke('dh_configure_cloud_provider', { providerId, config: { api_key: key } });
+        log(`✓ ${providerId} 配置成功`);
+      } catch (error) {
+        const reason = textOf(error);
+        notice(`配置失败: ${reason}`);
+        log(`✗ 配置失败: ${reason}`);
+        return;
+      }
+      await loadProviders(false);
+    };
+
+    return { send, loadProviders, configure };
+  });
+
+  const cloud = mode === 'cloud';
+  useEffect(() => setup.send({ type: 'shown', desktop, cloud }), [setup, desktop, cloud, runningEpoch]);
+  useEffect(
+    () => setup.send({ type: 'estimate-wanted', context: { desktop, cloud, text } }),
+    [setup, desktop, cloud, text, state.providerId, state.cloudModel, runningEpoch],
+  );
 
   return {
-    providers,
-    providerId,
-    provider: providers.find((p) => p.id === providerId),
-    cloudModel,
-    resolution,
-    providerKey,
-    llmKey,
-    optimize,
-    scriptStyle,
-    styles,
-    estimate,
-    choice: { providerId, modelName: cloudModel, resolution, optimize, scriptStyle, llmApiKey: llmKey },
-    chooseProvider,
-    setCloudModel,
-    setResolution,
-    setProviderKey,
-    setLlmKey,
-    setOptimize,
-    setScriptStyle,
-    loadProviders,
-    configure,
+    state,
+    provider: selectedProvider(state),
+    choice: cloudChoice(state),
+    choose: setup.send,
+    loadProviders: () => setup.loadProviders(false),
+    configure: setup.configure,
   };
 }

@@ -1,12 +1,13 @@
 // The local engine as the studio sees it: its status, machine record and model cards with the one
 // chosen, the start and stop controls and the one model download.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
-import type { EngineSystemInfo } from '../../lib/native-records';
+import { engineModels, engineSystemInfo, type EngineSystemInfo } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
 import { DEFAULT_MODELS } from './catalogue';
 import { currentDownload, onDownloadFinished, startDownload, subscribeDownload } from './download-job';
-import { withInstalled } from './replies';
+import { engineReply, withInstalled } from './replies';
 import type { EngineStatus, ModelInfo, ModelType } from './types';
 import type { Engine, RunReport } from './studio-ports';
 
@@ -18,7 +19,10 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   const [models, setModels] = useState<ModelInfo[]>(() => [...DEFAULT_MODELS]);
   const [modelId, setModelId] = useState<ModelType>('musetalk');
   const download = useSyncExternalStore(subscribeDownload, currentDownload);
-  const alive = useRef(true);
+  // Only the newest answer of each kind counts: a stop drops a machine record still on its way.
+  const healthAsks = useNewestRequest();
+  const infoAsks = useNewestRequest();
+  const modelAsks = useNewestRequest();
 
   const markRunning = useCallback(() => {
     setStatus('running');
@@ -26,21 +30,24 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   }, []);
 
   const refreshSystemInfo = useCallback(async () => {
+    const signal = infoAsks.next();
     try {
-      setSystemInfo(await invoke('dh_system_info'));
+      const info = await engineReply('dh_system_info', engineSystemInfo, invoke('dh_system_info'));
+      if (!signal.aborted) setSystemInfo(info);
     } catch (err) {
-      console.error('获取系统信息失败:', err);
+      if (!signal.aborted) console.error('获取系统信息失败:', err);
     }
-  }, []);
+  }, [infoAsks]);
 
   const refreshModels = useCallback(async () => {
+    const signal = modelAsks.next();
     try {
-      const list = await invoke('dh_list_models');
-      if (Array.isArray(list)) setModels((cards) => withInstalled(cards, list));
+      const list = await engineReply('dh_list_models', engineModels, invoke('dh_list_models'));
+      if (!signal.aborted) setModels((cards) => withInstalled(cards, list));
     } catch (err) {
-      console.error('获取模型列表失败:', err);
+      if (!signal.aborted) console.error('获取模型列表失败:', err);
     }
-  }, []);
+  }, [modelAsks]);
 
   const refreshInfo = useCallback(async () => {
     await refreshSystemInfo();
@@ -48,7 +55,6 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   }, [refreshSystemInfo, refreshModels]);
 
   useEffect(() => {
-    alive.current = true;
     const stopFinish = onDownloadFinished(({ modelType, error }) => {
       if (error === null) {
         log(`✓ 模型下载完成: ${modelType}`);
@@ -59,9 +65,10 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
       }
     });
     if (desktop) {
+      const signal = healthAsks.next();
       invoke('dh_health_check').then(
         (ok) => {
-          if (!alive.current) return;
+          if (signal.aborted) return;
           if (ok === true) {
             markRunning();
             void refreshInfo();
@@ -69,14 +76,14 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
             setStatus('stopped');
           }
         },
-        () => alive.current && setStatus('stopped'),
+        () => !signal.aborted && setStatus('stopped'),
       );
     }
     return () => {
-      alive.current = false;
+      healthAsks.abort();
       stopFinish();
     };
-  }, [desktop, log, notice, markRunning, refreshInfo, refreshModels]);
+  }, [desktop, log, notice, markRunning, refreshInfo, refreshModels, healthAsks]);
 
   const launch = useCallback(async () => {
     await invoke('dh_start_engine');
@@ -101,6 +108,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   const stop = async () => {
     try {
       await invoke('dh_stop_engine');
+      infoAsks.abort();
       setStatus('stopped');
       setSystemInfo(null);
       log('推理引擎已停止');

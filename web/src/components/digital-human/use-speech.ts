@@ -3,10 +3,11 @@
 import { useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
-import type { AudioSource } from '../../lib/native-records';
+import { ttsReply, type AudioSource } from '../../lib/native-records';
 import { useObjectUrls } from '../../lib/object-urls';
 import { DEFAULT_VOICE } from './catalogue';
 import { AUDIO_FILTER, chooseFile, fileNameOf } from './file-choice';
+import { engineReply } from './replies';
 import type { RunReport, Speech } from './studio-ports';
 
 export function useSpeech(desktop: boolean, engineRunning: boolean, report: RunReport): Speech {
@@ -36,7 +37,7 @@ export function useSpeech(desktop: boolean, engineRunning: boolean, report: RunR
     if (!canPreview) return;
     log('TTS 预览合成中...');
     try {
-      const path = await invoke('dh_tts', { text, voice });
+      const path = await engineReply('dh_tts', ttsReply, invoke('dh_tts', { text, voice }));
       log(`✓ TTS 合成完成: ${path}`);
     } catch (err) {
       log(`✗ TTS 合成失败: ${textOf(err)}`);

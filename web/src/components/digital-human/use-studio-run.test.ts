@@ -1,53 +1,94 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { installFakeShell } from '../../lib/shell/fake-shell.test-support';
-import { PRESET_AVATARS } from './catalogue';
+import { deferred, installFakeShell, type FakeShell } from '../../lib/shell/fake-shell.test-support';
+import { DEFAULT_MODELS, PRESET_AVATARS } from './catalogue';
+import { DESKTOP_LINK } from './engine-link';
+import type { PipelineRun } from './run-state';
+import type { RunBackends } from './studio-ports';
 import { useStudioRun } from './use-studio-run';
 
 const speech = { avatarPath: '', audioSource: 'tts' as const, text: '你好', voice: 'v', audioPath: '' };
-const engine = { running: true, launch: async () => undefined };
-const cloud = {
+const known = { desktop: true, engineRunning: true };
+const cloudRun: PipelineRun = {
+  avatar: PRESET_AVATARS[0],
+  speech,
   provider: undefined,
-  providerId: 'aliyun_wan',
   providerKey: '',
   choice: { providerId: 'aliyun_wan', modelName: 'emo', resolution: '720p', optimize: false, scriptStyle: 'natural', llmApiKey: '' },
-  loadProviders: async () => null,
-  configure: async () => undefined,
+  ...known,
 };
-const done = (task_id: string, status: string, error: string | null) => ({
-  task_id,
-  status,
-  result: status === 'completed' ? { video_path: '/v.mp4' } : null,
-  error,
-});
+const backends: RunBackends = { launchEngine: async () => undefined, loadProviders: async () => null, configure: async () => undefined };
+const localRun = { avatar: PRESET_AVATARS[0], card: { ...DEFAULT_MODELS[0], installed: true }, speech, ...known };
 
 afterEach(() => {
   cleanup();
   delete window.__PELKIN_SHELL__;
 });
 
-describe('a cancelled pipeline run', () => {
-  it.each([
-    ['completed', done('task-1', 'completed', null), '✓ 云端管线执行完成'],
-    ['error', done('task-1', 'failed', '任务已取消'), '✗ 管线失败: 任务已取消'],
-  ])('stays idle under other tasks’ ends and takes its own later end as %s', async (status, end, line) => {
-    const shell = installFakeShell({ dh_pipeline_run: () => ({ task_id: 'task-1' }), dh_pipeline_cancel: () => null });
-    const { result } = renderHook(() => useStudioRun(true));
-    const listening = () => shell.calls.some(([c, a]) => c === 'plugin:event|listen' && a.event === 'dh-pipeline-done');
-    // Bounded, with room for a slow machine.
-    await waitFor(() => expect(listening()).toBe(true), { timeout: 5000 });
-    await act(() => result.current.runPipeline(PRESET_AVATARS[0], speech, engine, cloud));
-    expect(result.current.state).toMatchObject({ status: 'generating', taskId: 'task-1' });
-    await act(() => result.current.cancel());
+// Bounded, with room for a slow machine.
+const until = (check: () => void) => waitFor(check, { timeout: 5000 });
+
+async function studioRun(shell: FakeShell) {
+  const hook = renderHook(() => useStudioRun(DESKTOP_LINK));
+  await until(() => expect(shell.calls.some(([c, a]) => c === 'plugin:event|listen' && a.event === 'dh-pipeline-error')).toBe(true));
+  return hook;
+}
+
+describe('the studio run against the engine', () => {
+  it('after a cancel the task’s progress, end and deadline leave a local run alone', async () => {
+    const generated = deferred();
+    const shell = installFakeShell({
+      dh_pipeline_run: () => ({ task_id: 'task-1', status: 'queued', message: '' }),
+      dh_pipeline_cancel: () => ({ success: true }),
+      dh_generate: () => generated.promise,
+    });
+    const { result } = await studioRun(shell);
+    act(() => result.current.runPipeline(cloudRun, backends));
+    await until(() => expect(result.current.state.job).toEqual({ kind: 'following', taskId: 'task-1', resolution: '720p' }));
+    act(() => result.current.cancel());
+    await until(() => expect(result.current.state.status).toBe('idle'));
     expect(shell.named('dh_pipeline_cancel')).toEqual([{ taskId: 'task-1' }]);
-    expect(result.current.state.status).toBe('idle');
 
-    act(() => shell.emit('dh-pipeline-done', done('other', 'completed', null)));
-    act(() => shell.emit('dh-pipeline-error', { task_id: 'other', error: '管线任务超时' }));
-    expect(result.current.state).toMatchObject({ status: 'idle', result: null, errorText: '' });
+    act(() => result.current.generateLocal(localRun));
+    act(() => shell.emit('dh-progress', { progress: 0.4, message: '生成中... 40%', status: 'processing' }));
+    act(() => shell.emit('dh-pipeline-progress', { task_id: 'task-1', status: 'running', progress: 5, stage: 'cloud_synthesis', message: 'cloud 5%' }));
+    act(() => shell.emit('dh-pipeline-done', { task_id: 'task-1', status: 'failed', result: null, error: '已取消' }));
+    act(() => shell.emit('dh-pipeline-error', { task_id: 'task-1', error: '管线任务超时' }));
+    expect(result.current.state).toMatchObject({ status: 'generating', progress: 40, progressMessage: '生成中... 40%', errorText: '' });
 
-    act(() => shell.emit('dh-pipeline-done', end));
-    expect(result.current.state.status).toBe(status);
-    expect(result.current.state.logs.at(-1)).toMatch(new RegExp(`\\] ${line}$`));
+    await act(async () => generated.resolve({ video_path: '/v.mp4', duration: 2, resolution: '512', model_used: 'musetalk', processing_time: 4 }));
+    expect(result.current.state).toMatchObject({ status: 'completed', result: { videoPath: '/v.mp4' } });
+  });
+
+  it('the answer of a run given up is dropped, and payloads that do not fit change nothing', async () => {
+    const replies = [deferred(), deferred()];
+    let asked = 0;
+    const shell = installFakeShell({ dh_pipeline_run: () => replies[asked++].promise });
+    const { result } = await studioRun(shell);
+    act(() => result.current.runPipeline(cloudRun, backends));
+    act(() => result.current.reset());
+    act(() => result.current.runPipeline(cloudRun, backends));
+    await until(() => expect(asked).toBe(2));
+    await act(async () => replies[0].resolve({ task_id: 'task-old', status: 'queued', message: '' }));
+    expect(result.current.state.job.kind).toBe('submitting');
+
+    await act(async () => replies[1].resolve({ task_id: 'task-2', status: 'queued', message: '' }));
+    expect(followed(result.current.state.job)).toBe('task-2');
+    const before = result.current.state;
+    for (const payload of [null, 'x', { task_id: 7, progress: 50 }, { progress: 50 }]) {
+      act(() => shell.emit('dh-pipeline-progress', payload));
+      act(() => shell.emit('dh-pipeline-done', payload));
+    }
+    expect(result.current.state).toBe(before);
+  });
+
+  it('a submission whose reply names no task fails the run instead of waiting for ever', async () => {
+    const shell = installFakeShell({ dh_pipeline_run: () => ({ status: 'queued' }) });
+    const { result } = await studioRun(shell);
+    act(() => result.current.runPipeline(cloudRun, backends));
+    await until(() => expect(result.current.state.status).toBe('error'));
+    expect(result.current.state.errorText).toBe('解析响应失败（dh_pipeline_run）: task_id: expected text');
   });
 });
+
+const followed = (job: { kind: string; taskId?: string }) => (job.kind === 'following' ? job.taskId : null);
