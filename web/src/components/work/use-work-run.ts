@@ -2,8 +2,8 @@
 // Every outside callback feeds one event to the run's steps and does what the step names.
 import { useEffect, useRef } from 'react';
 import { REQUEST_FAILED, textOf } from '../../lib/failure-text';
-import { isAbort } from '../../lib/service-fetch';
 import { useNewestRequest } from '../../lib/newest-request';
+import { isAbort } from '../../lib/service-fetch';
 import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
 import { IDLE_RUN, runStep, type Run, type RunEffect, type RunEvent, type RunRequest } from './run-state';
