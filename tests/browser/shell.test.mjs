@@ -38,22 +38,108 @@ describe('page shell', { timeout: 120000 }, () => {
     await desktop.close();
   });
 
-  for (const [name, storage] of [
-    ['a corrupt stored user', { pelkin_user: '{not json', pelkin_token: 't' }],
-    ['a stored user without a token', { pelkin_user: JSON.stringify(USER_A) }],
+  // A stored user that no longer decodes signs out (both keys go); one without a token stays.
+  for (const [name, userText, token, keysStay] of [
+    ['a corrupt stored user', '{not json', 't', false],
+    ['a stored user without an id', JSON.stringify({ ...USER_A, id: undefined }), 't', false],
+    ['a stored list in place of a user', JSON.stringify([USER_A]), 't', false],
+    ['a stored user without a token', JSON.stringify(USER_A), undefined, true],
   ]) {
     it(`${name} shows the sign-in in a browser`, async () => {
+      const storage = token ? { pelkin_user: userText, pelkin_token: token } : { pelkin_user: userText };
       const page = await openApp(suite.browser, suite.site, { storage });
       try {
         await page.locator('.login-screen').waitFor({ state: 'attached' });
         assert.equal(await page.locator('.pelkin-app').count(), 0);
         const keys = await page.evaluate(() => [localStorage.getItem('pelkin_user'), localStorage.getItem('pelkin_token')]);
-        assert.deepEqual(keys, [name.includes('corrupt') ? null : storage.pelkin_user, null]);
+        assert.deepEqual(keys, [keysStay ? userText : null, null]);
       } finally {
         await page.close();
       }
     });
   }
+
+  // Users from each place they enter, with fields of another type: the window opens with their
+  // defaults, and so it does again from what was stored.
+  const ODD_USERS = [
+    ['a number as name', { ...USER_A, name: 42 }, { ...USER_A, name: '' }, 'U'],
+    ['an object as avatar', { ...USER_A, avatar: { url: 'x' } }, USER_A, 'A'],
+    ['text as usage and dates', { ...USER_A, usage: 'lots', createdAt: 'today' }, USER_A, 'A'],
+  ];
+  const openedAs = async (page, user, letter) => {
+    await page.locator('.pelkin-app .conv-sidebar__user-avatar').waitFor();
+    assert.equal(await page.locator('.conv-sidebar__user-avatar').textContent(), letter);
+    assert.deepEqual(await storedJson(page, 'pelkin_user'), user);
+    await page.reload();
+    await page.locator('.pelkin-app .conv-sidebar__user-avatar').waitFor();
+    assert.equal(await page.locator('.conv-sidebar__user-avatar').textContent(), letter);
+  };
+
+  for (const [name, sent, stored, letter] of ODD_USERS) {
+    it(`a sign-in reply whose user has ${name} opens the window`, async () => {
+      service.route('POST', '/api/auth/login', () => ({ json: { success: true, data: { accessToken: 'tok', user: sent } } }));
+      const page = await openApp(suite.browser, suite.site);
+      try {
+        await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 10000 });
+        await page.getByLabel('邮箱').fill('a@example.test');
+        await page.getByLabel('密码').fill('pw');
+        await page.locator('.login-submit').click();
+        await openedAs(page, stored, letter);
+      } finally {
+        await page.close();
+      }
+    });
+
+    it(`a hand-over whose user has ${name} opens the main window`, async () => {
+      const page = await openApp(suite.browser, suite.site, { shell: { label: 'main' } });
+      try {
+        await waitForListener(page, 'login-success');
+        await emitShellEvent(page, 'login-success', { token: 'tok', user: sent });
+        await openedAs(page, stored, letter);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  it('a hand-over whose token is not text is ignored', async () => {
+    const page = await openApp(suite.browser, suite.site, { shell: { label: 'main' } });
+    try {
+      await waitForListener(page, 'login-success');
+      await emitShellEvent(page, 'login-success', { token: 5, user: USER_A });
+      await page.waitForTimeout(200);
+      assert.equal(await page.locator('.pelkin-main-loading').count(), 1);
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkin_user')), null);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('a view that fails shows its error and a reopen button; the rail still switches views', async () => {
+    const page = await openApp(suite.browser, suite.site, {
+      storage: signedIn(USER_A),
+      // The Work view's chunk cannot be loaded, as with a damaged install.
+      prepare: (p) => p.route(/\/assets\/WorkPanel-[\w-]+\.js$/, (route) => route.abort()),
+    });
+    try {
+      await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
+      await page.locator('.pelkin-nav__item[aria-label="Work"]').click();
+      const failed = page.locator('.pelkin-view-wrapper .ui-boundary');
+      await failed.waitFor();
+      assert.equal(await failed.locator('.ui-boundary__box__title').textContent(), '「Work」出现错误');
+      assert.equal(await failed.locator('.ui-boundary__box__text').textContent(), '这部分界面遇到了意外错误，窗口的其余部分仍可正常使用。');
+      await failed.getByRole('button', { name: '重新打开' }).click();
+      await failed.waitFor();
+      // The window around it goes on.
+      await page.locator('.pelkin-nav__item[aria-label="对话"]').click();
+      await page.locator('.chat-input').waitFor();
+      assert.equal(await page.locator('.ui-boundary').count(), 0);
+      await page.locator('.pelkin-nav__item[aria-label="图片生成"]').click();
+      await page.locator('.pelkin-view-header__title', { hasText: 'AI 图片生成' }).waitFor();
+    } finally {
+      await page.close();
+    }
+  });
 
   it('the login window shows the sign-in and no application', async () => {
     const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), shell: { label: 'login' } });

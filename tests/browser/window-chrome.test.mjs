@@ -145,4 +145,26 @@ describe('window chrome', { timeout: 180000 }, () => {
       await page.close();
     }
   });
+
+  it('the login window: a hand-over that fails shows its failure and the form can go again', async () => {
+    service.route('POST', '/api/auth/login', () => ({ json: { success: true, data: { accessToken: 'tok-1', user: USER_A } } }));
+    const shell = { label: 'login', answers: { transition_to_main: { error: 'invalid args `payload` for command `transition_to_main`' } } };
+    const page = await openApp(suite.browser, suite.site, { shell });
+    try {
+      await splashGone(page);
+      await page.getByLabel('邮箱').fill('a@example.test');
+      await page.getByLabel('密码').fill('pw');
+      await page.locator('.login-submit').click();
+      await page.locator('.login-error').getByText('进入主界面失败，请重试').waitFor();
+      assert.equal(await page.locator('.login-submit').textContent(), '登 录');
+      assert.equal(await page.locator('.login-submit').isDisabled(), false);
+
+      await setAnswer(page, 'transition_to_main', null);
+      await page.getByText('免登录直接体验 →').click();
+      await page.waitForFunction(() => window.__fakeShell.calls.filter((c) => c.cmd === 'transition_to_main').length === 2);
+      await page.locator('.login-error').waitFor({ state: 'detached' });
+    } finally {
+      await page.close();
+    }
+  });
 });

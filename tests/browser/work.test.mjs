@@ -8,7 +8,20 @@ import { createWebService } from '../harness/web-service.mjs';
 
 const sub = (id, type, description) => ({ id, type, description, model: `sub-${id}`, status: 'pending' });
 
-describe('Work view', { timeout: 60000 }, () => {
+const openWork = async (suite, options = {}) => {
+  const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), ...options });
+  await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
+  await page.locator('.pelkin-nav__item[aria-label="Work"]').click();
+  await page.locator('.work-panel').waitFor();
+  return page;
+};
+
+const runTask = async (page, task = '调研竞品') => {
+  await page.getByPlaceholder(/输入一个复杂任务/).fill(task);
+  await page.getByRole('button', { name: '运行' }).click();
+};
+
+describe('Work view', { timeout: 90000 }, () => {
   const service = createWebService();
   const suite = useSiteAndBrowser({ service });
 
@@ -80,6 +93,65 @@ describe('Work view', { timeout: 60000 }, () => {
       await page.getByRole('button', { name: '清空' }).click();
       assert.equal(await page.locator('.work-progress').count(), 0);
       assert.equal(await page.locator('.work-conn').textContent(), '未连接');
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('frames with fields of another type show their defaults, and the view goes on', async () => {
+    service.route('POST', '/api/work/run', () => ({ json: { taskId: 'odd' } }));
+    service.onWork(async (work) => {
+      work.send({
+        type: 'subtasks',
+        subtasks: [
+          { ...sub('a', 'constructor', '类型未知'), status: 'running' },
+          { ...sub('b', 'text', 'x'), description: { zh: '对象描述' } },
+          { ...sub('c', 'code', '结果是对象'), status: 'done', result: { rows: [1] }, imageUrl: { src: 'x' } },
+          { ...sub('d', 'search', '没有文本 id'), id: 4 },
+        ],
+      });
+      work.send({ type: 'subtask_update', subtaskId: 'b', status: 'done', result: ['a', 'list'] });
+      work.send({ type: 'constructor' });
+      work.send({ type: 'toString', status: 'done' });
+      work.send({ type: 'done', result: { text: '对象结果' } });
+    });
+    const page = await openWork(suite);
+    try {
+      await runTask(page);
+      await page.getByText('任务完成', { exact: true }).waitFor();
+      const cards = page.locator('.work-card');
+      assert.deepEqual(await cards.evaluateAll((els) => els.map((e) => e.dataset.subtaskId)), ['a', 'b', 'c']);
+      // A kind outside the six: the code icon and no label.
+      assert.equal(await cards.nth(0).locator('.work-card__type').count(), 0);
+      assert.equal(await cards.nth(0).locator('.work-card__icon svg').count(), 1);
+      assert.equal(await cards.nth(1).locator('.work-card__desc').textContent(), '');
+      assert.equal(await page.locator('.work-card__result, .work-card__image').count(), 0);
+      assert.equal(await page.locator('.work-result__body').textContent(), '任务已完成，但没有返回结果内容。');
+      await page.getByRole('button', { name: '清空' }).click();
+      assert.equal(await page.locator('.work-card').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('a socket that opens and closes at once ends the run with the retries text', async () => {
+    service.route('POST', '/api/work/run', () => ({ json: { taskId: 'flaky' } }));
+    const opened = service.works.length;
+    service.onWork((work) => work.close());
+    const page = await openWork(suite, { clock: true });
+    try {
+      await runTask(page);
+      // Each wait before a reconnect is run through on the page's clock as soon as it begins.
+      const failedText = page.getByText('实时连接断开，已达到最大重试次数。');
+      for (let wait = 0; wait < 8 && !(await failedText.count()); wait++) {
+        await page.locator('.work-conn', { hasText: /重连中|已断开/ }).waitFor();
+        await page.clock.fastForward(16000);
+      }
+      await failedText.waitFor();
+      // The first socket and five reconnects.
+      assert.equal(service.works.length - opened, 6);
+      assert.equal(await page.locator('.work-conn').textContent(), '已断开');
+      assert.equal(await page.getByRole('button', { name: '运行' }).isDisabled(), false);
     } finally {
       await page.close();
     }

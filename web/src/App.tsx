@@ -1,16 +1,14 @@
 import { useCallback, useEffect, useState } from 'react';
+import { Island, Rail, Titlebar, UpdateBanner } from './app/chrome';
 import { bridgeIslandToNotifications } from './app/island-bridge';
 import { ChatSessionContext } from './components/chat/session';
 import { useConversations } from './components/chat/use-conversations';
-import { DynamicIslandComponent } from './components/dynamic-island/DynamicIslandComponent';
 import { LoginScreen } from './components/login/LoginScreen';
 import { useSignIn } from './components/login/use-sign-in';
-import { NavRail } from './components/nav/NavRail';
 import { viewRow, type ViewKey } from './components/nav/views';
 import { SplashScreen } from './components/splash/SplashScreen';
-import { DesktopTitlebar } from './components/titlebar/DesktopTitlebar';
+import { ErrorBoundary } from './components/ui/ErrorBoundary';
 import { Spinner } from './components/ui/Spinner';
-import { UpdateNotification } from './components/update/UpdateNotification';
 import { apiClient } from './lib/api-client';
 import { isDesktop, isMobile } from './lib/desktop-env';
 
@@ -45,8 +43,8 @@ export function App() {
   const desktop = isDesktop();
   const chrome = desktop && (
     <>
-      <DesktopTitlebar />
-      <UpdateNotification />
+      <Titlebar />
+      <UpdateBanner />
     </>
   );
   const splashLayer = splash && <SplashScreen onFinish={finishSplash} />;
@@ -75,7 +73,7 @@ export function App() {
     if (label === 'main' && !isMobile()) {
       return (
         <div className="pelkin-desktop pelkin-main-loading">
-          <DesktopTitlebar />
+          <Titlebar />
           <Loading />
         </div>
       );
@@ -89,19 +87,19 @@ export function App() {
     );
   }
 
-  const { component: View, header, modifier } = viewRow(view);
+  const { component: View, label: viewLabel, header, modifier } = viewRow(view);
   return (
     <div className={desktop ? 'pelkin-desktop' : undefined}>
       {desktop ? (
         <>
           {chrome}
-          <DynamicIslandComponent />
+          <Island />
         </>
       ) : (
         splashLayer
       )}
       <div className="pelkin-app">
-        <NavRail active={view} onSelect={setView} />
+        <Rail active={view} onSelect={setView} />
         <main className="pelkin-main">
           <div key={view} className={`pelkin-view-wrapper${modifier ? ` pelkin-view-wrapper--${view}` : ''}`}>
             {header && (
@@ -110,9 +108,11 @@ export function App() {
                 <p className="pelkin-view-header__subtitle">{header.subtitle}</p>
               </div>
             )}
-            <ChatSessionContext.Provider value={{ chat, user, signOut }}>
-              <View model={chat.model} />
-            </ChatSessionContext.Provider>
+            <ErrorBoundary label={viewLabel}>
+              <ChatSessionContext.Provider value={{ chat, user, signOut }}>
+                <View model={chat.model} />
+              </ChatSessionContext.Provider>
+            </ErrorBoundary>
           </div>
         </main>
       </div>

@@ -11,6 +11,7 @@ import './components/titlebar/titlebar.css';
 import './components/update/update.css';
 import './components/dynamic-island/dynamic-island.css';
 import { App } from './App';
+import { ErrorBoundary } from './components/ui/ErrorBoundary';
 import { registerServiceWorker } from './lib/pwa';
 
 const root = document.getElementById('root');
@@ -18,7 +19,10 @@ if (!root) throw new Error('找不到根挂载节点 #root，请检查 index.htm
 
 createRoot(root).render(
   <StrictMode>
-    <App />
+    {/* The last stand: whatever fails outside a view or the chrome still shows its error. */}
+    <ErrorBoundary label="Pelkin" className="ui-boundary--page">
+      <App />
+    </ErrorBoundary>
   </StrictMode>,
 );
 

@@ -58,6 +58,9 @@ export function withDefault<T>(decoder: Decoder<T>, fallback: T): Decoder<T> {
   };
 }
 
+// An optional field that is left out whenever it does not decode: absent, null or of another type.
+export const lenient = <T>(decoder: Decoder<T>): Decoder<T | undefined> => withDefault(optional(decoder), undefined);
+
 // A list whose every item must decode.
 export function arrayOf<T>(decoder: Decoder<T>): Decoder<T[]> {
   return (value, path) => {

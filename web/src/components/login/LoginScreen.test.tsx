@@ -25,7 +25,7 @@ afterEach(() => vi.unstubAllGlobals());
 describe('LoginScreen', () => {
   it('shows the refusal, clears it on a tab switch, and registers with the user name', async () => {
     const { fetcher, answer } = pendingFetch();
-    const onLogin = vi.fn();
+    const onLogin = vi.fn(async () => undefined);
     render(<LoginScreen onLogin={onLogin} />);
     expect(screen.queryByText('用户名')).toBeNull();
     fill('a@example.test', 'pw');
@@ -55,11 +55,25 @@ describe('LoginScreen', () => {
     expect(submit().textContent).toBe('请稍候...');
   });
 
+  it('a hand-over that fails shows its text and ends the busy state', async () => {
+    const { answer } = pendingFetch();
+    let fail: (text: string) => void = () => undefined;
+    const onLogin = vi.fn(() => new Promise<string | undefined>((resolve) => (fail = resolve)));
+    render(<LoginScreen onLogin={onLogin} />);
+    fill('a@example.test', 'pw');
+    fireEvent.click(submit());
+    await answer(JSON.stringify({ success: true, data: { accessToken: 'tok', user: USER } }));
+    expect(submit().textContent).toBe('请稍候...');
+    await act(async () => fail('进入主界面失败，请重试'));
+    expect(screen.getByText('进入主界面失败，请重试').className).toBe('login-error');
+    expect((submit() as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it('the demo entry signs in without a request', () => {
     const fetcher = vi.fn();
     vi.stubGlobal('fetch', fetcher);
     vi.spyOn(Date, 'now').mockReturnValue(1234);
-    const onLogin = vi.fn();
+    const onLogin = vi.fn(async () => undefined);
     render(<LoginScreen onLogin={onLogin} />);
     fireEvent.click(screen.getByText('免登录直接体验 →'));
     expect(fetcher).not.toHaveBeenCalled();

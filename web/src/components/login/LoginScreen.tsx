@@ -6,7 +6,8 @@ import { storeSignIn } from './session';
 import type { UserInfo } from './user';
 
 export interface LoginScreenProps {
-  onLogin: (user: UserInfo, token: string) => void;
+  // Resolves with a failure text when the caller could not take the user in.
+  onLogin: (user: UserInfo, token: string) => Promise<string | undefined>;
 }
 
 const TABS: { mode: AuthMode; label: string }[] = [
@@ -28,6 +29,16 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
     setError('');
   };
 
+  // Busy stays on once signed in: the caller replaces this screen, unless it reports a failure.
+  const signIn = async (user: UserInfo, storedToken: string, token: string) => {
+    storeSignIn(storedToken, user);
+    const failure = await onLogin(user, token);
+    if (failure) {
+      setError(failure);
+      setBusy(false);
+    }
+  };
+
   const submit = async (e: FormEvent) => {
     e.preventDefault();
     setError('');
@@ -38,15 +49,13 @@ export function LoginScreen({ onLogin }: LoginScreenProps) {
       setBusy(false);
       return;
     }
-    // Busy stays on: the caller replaces this screen.
-    storeSignIn(outcome.token, outcome.user);
-    onLogin(outcome.user, outcome.token);
+    await signIn(outcome.user, outcome.token, outcome.token);
   };
 
   const enterDemo = () => {
     const demo = demoSignIn(Date.now());
-    storeSignIn(demo.storedToken, demo.user);
-    onLogin(demo.user, demo.token);
+    setError('');
+    void signIn(demo.user, demo.storedToken, demo.token);
   };
 
   return (

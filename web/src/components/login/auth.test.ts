@@ -27,6 +27,11 @@ describe('authenticate', () => {
     ['an error that is no text', 200, JSON.stringify({ success: false, error: false }), { ok: false, error: FAILED_TEXT }],
     ['success that is not exactly true', 200, JSON.stringify({ success: 'yes', data: { accessToken: 't', user: USER } }), { ok: false, error: FAILED_TEXT }],
     ['a success without a user', 200, JSON.stringify({ success: true, data: { accessToken: 't' } }), { ok: false, error: FAILED_TEXT }],
+    ['a user whose name is a number and avatar an object', 200,
+      JSON.stringify({ success: true, data: { accessToken: 't', user: { ...USER, name: 42, avatar: { url: 'x' }, usage: { tokens: 'many' } } } }),
+      { ok: true, user: { ...USER, name: '', usage: { tokens: 0, requests: 0, storage: 0 } }, token: 't' }],
+    ['a user without a text id', 200, JSON.stringify({ success: true, data: { accessToken: 't', user: { ...USER, id: 1 } } }), { ok: false, error: FAILED_TEXT }],
+    ['a token that is not text', 200, JSON.stringify({ success: true, data: { accessToken: 5, user: USER } }), { ok: false, error: FAILED_TEXT }],
     ['a reply that is not JSON', 200, '<!doctype html><html></html>', { ok: false, error: UNREACHABLE_TEXT }],
     ['a JSON null reply', 502, 'null', { ok: false, error: FAILED_TEXT }],
   ])('reads %s', async (_name, status, body, outcome) => {

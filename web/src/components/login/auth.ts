@@ -1,7 +1,7 @@
 // Sign-in and registration against the web service, and the demo user that needs no server.
+import { boolean, decode, lenient, record, text, withDefault } from '../../lib/decode';
 import { postJson, whateverStatus } from '../../lib/service-fetch';
-import { asUserInfo } from './session';
-import type { UserInfo } from './user';
+import { userInfo, type UserInfo } from './user';
 
 export type AuthMode = 'login' | 'register';
 
@@ -22,21 +22,21 @@ export function authRequest(mode: AuthMode, { username, email, password }: AuthF
     : { path: '/api/auth/login', body: { email, password } };
 }
 
-interface AuthReply {
-  success?: unknown;
-  error?: unknown;
-  data?: { accessToken?: unknown; user?: unknown } | null;
-}
+// Only `success` exactly true with a token and a user that decodes signs in; a refusal's `error`
+// counts when it is a text.
+const authReply = record({
+  success: withDefault(boolean, false),
+  error: lenient(text),
+  data: lenient(record({ accessToken: text, user: userInfo })),
+});
 
 // The reply is read as JSON whatever its status: the service reports refusals in the body.
 export function readAuthReply(reply: unknown): AuthOutcome {
-  const { success, error, data } = (reply ?? {}) as AuthReply;
-  if (success !== true) return { ok: false, error: typeof error === 'string' && error ? error : FAILED_TEXT };
-  const user = asUserInfo(data?.user);
-  const token = data?.accessToken;
+  const { success, error, data } = decode(authReply, reply) ?? {};
+  if (success !== true) return { ok: false, error: error || FAILED_TEXT };
   // A success without a usable user or token cannot sign anyone in.
-  if (!user || typeof token !== 'string') return { ok: false, error: FAILED_TEXT };
-  return { ok: true, user, token };
+  if (!data) return { ok: false, error: FAILED_TEXT };
+  return { ok: true, user: data.user, token: data.accessToken };
 }
 
 export async function authenticate(mode: AuthMode, fields: AuthFields): Promise<AuthOutcome> {

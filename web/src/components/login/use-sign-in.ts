@@ -2,8 +2,11 @@
 // window, signing in from the login screen and signing out.
 import { useCallback, useEffect, useState } from 'react';
 import { getCurrentWindowLabel, isMobile, onLoginSuccess, transitionToMain } from '../../lib/desktop-env';
-import { asUserInfo, clearSignIn, readStoredSignIn, storeSignIn } from './session';
+import { useNewestRequest } from '../../lib/newest-request';
+import { clearSignIn, readHandOver, readStoredSignIn, storeSignIn } from './session';
 import type { UserInfo } from './user';
+
+export const HAND_OVER_FAILED = '进入主界面失败，请重试';
 
 export interface SignIn {
   // undefined until asked; null outside the shell.
@@ -11,7 +14,8 @@ export interface SignIn {
   // The stored sign-in has been looked at.
   checked: boolean;
   user: UserInfo | null;
-  onLogin: (user: UserInfo, token: string) => void;
+  // Resolves with a failure text for the login screen to show, or nothing once the user is in.
+  onLogin: (user: UserInfo, token: string) => Promise<string | undefined>;
   signOut: () => void;
 }
 
@@ -20,6 +24,7 @@ export function useSignIn(onUser: (user: UserInfo) => void, onSignOut: () => voi
   const [label, setLabel] = useState<string | null | undefined>(undefined);
   const [user, setUser] = useState<UserInfo | null>(null);
   const [checked, setChecked] = useState(false);
+  const labelRequest = useNewestRequest();
 
   const adoptUser = useCallback(
     (next: UserInfo) => {
@@ -30,9 +35,9 @@ export function useSignIn(onUser: (user: UserInfo) => void, onSignOut: () => voi
   );
 
   useEffect(() => {
-    let current = true;
+    const signal = labelRequest.next();
     void getCurrentWindowLabel().then((found) => {
-      if (!current) return;
+      if (signal.aborted) return;
       if (found === 'main' || found === null) {
         const stored = readStoredSignIn();
         if (stored) adoptUser(stored);
@@ -40,24 +45,27 @@ export function useSignIn(onUser: (user: UserInfo) => void, onSignOut: () => voi
       setLabel(found);
       setChecked(true);
     });
-    return () => {
-      current = false;
-    };
-  }, [adoptUser]);
+  }, [adoptUser, labelRequest]);
 
   useEffect(() => {
     if (label !== 'main' || isMobile()) return undefined;
-    return onLoginSuccess(({ token, user: sent }) => {
-      const next = asUserInfo(sent);
-      if (!next) return;
-      storeSignIn(token, next);
-      adoptUser(next);
+    // The payload comes from the other window's page as it was sent: only a token and a user that
+    // decode count.
+    return onLoginSuccess((payload) => {
+      const handOver = readHandOver(payload);
+      if (!handOver) return;
+      storeSignIn(handOver.token, handOver.user);
+      adoptUser(handOver.user);
     });
   }, [label, adoptUser]);
 
-  const onLogin = (next: UserInfo, token: string) => {
-    if (label === 'login') void transitionToMain({ token, user: next });
-    else adoptUser(next);
+  const onLogin = async (next: UserInfo, token: string) => {
+    if (label !== 'login') {
+      adoptUser(next);
+      return undefined;
+    }
+    // The login window closes once the hand-over has gone through; until then it shows the form.
+    return (await transitionToMain({ token, user: next })) ? undefined : HAND_OVER_FAILED;
   };
 
   const signOut = () => {

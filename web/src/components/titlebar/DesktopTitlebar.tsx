@@ -9,6 +9,7 @@ import {
   onWindowResized,
   toggleMaximize,
 } from '../../lib/desktop-env';
+import { useNewestRequest } from '../../lib/newest-request';
 import type { Platform } from '../../lib/shell-records';
 import { PelkinLogo } from '../icons/Icons';
 
@@ -82,18 +83,17 @@ export function DesktopTitlebar() {
   const desktop = isDesktop();
   const [platform, setPlatform] = useState<Platform>('unknown');
   const [maximized, setMaximized] = useState(false);
+  const query = useNewestRequest();
 
   useEffect(() => {
     if (!desktop) return undefined;
-    let current = true;
     setPlatform(detectPlatform());
-    void isMaximized().then((value) => current && setMaximized(value));
-    const unlisten = onWindowResized(setMaximized);
-    return () => {
-      current = false;
-      unlisten();
-    };
-  }, [desktop]);
+    const signal = query.next();
+    void isMaximized().then((value) => {
+      if (!signal.aborted) setMaximized(value);
+    });
+    return onWindowResized(setMaximized);
+  }, [desktop, query]);
 
   if (!desktop) return null;
 

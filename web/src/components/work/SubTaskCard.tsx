@@ -12,10 +12,10 @@ import {
   type IconComponent,
 } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
-import { STATUS_LABELS, TYPE_LABELS, type SubTask } from './types';
+import { STATUS_LABELS, TYPE_LABELS, type SubTask, type SubTaskType } from './types';
 import './sub-task-card.css';
 
-const TYPE_ICONS: Record<string, IconComponent> = {
+const TYPE_ICONS: Record<SubTaskType, IconComponent> = {
   code: CodeIcon,
   image: ImageIcon,
   search: SearchIcon,
@@ -32,22 +32,20 @@ function SubTaskStatusIcon({ status }: { status: SubTask['status'] }) {
 }
 
 export function SubTaskCard({ sub }: { sub: SubTask }) {
-  const Icon = TYPE_ICONS[sub.type] ?? CodeIcon;
-  const typeLabel = (TYPE_LABELS as Record<string, string | undefined>)[sub.type];
-  const statusLabel = (STATUS_LABELS as Record<string, string | undefined>)[sub.status];
+  const Icon = sub.type ? TYPE_ICONS[sub.type] : CodeIcon;
   return (
     <article className={`work-card work-card--${sub.status}`} data-subtask-id={sub.id}>
       <div className="work-card__head">
-        <span className={`work-card__icon work-card__icon--${sub.type}`}>
+        <span className={`work-card__icon${sub.type ? ` work-card__icon--${sub.type}` : ''}`}>
           <Icon size={14} />
         </span>
-        {typeLabel && <span className="work-card__type">{typeLabel}</span>}
+        {sub.type && <span className="work-card__type">{TYPE_LABELS[sub.type]}</span>}
         <span className="work-card__model" title={sub.model}>
           {sub.model}
         </span>
         <span className="work-card__status">
           <SubTaskStatusIcon status={sub.status} />
-          {statusLabel}
+          {STATUS_LABELS[sub.status]}
         </span>
       </div>
       <p className="work-card__desc">{sub.description}</p>

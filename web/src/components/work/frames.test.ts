@@ -1,23 +1,31 @@
 import { describe, expect, it } from 'vitest';
-import { applyFrame, parseFrame, type Frame } from './frames';
+import { applyFrame, parseFrame } from './frames';
 import { completion, phaseState } from './progress';
 import type { WorkTaskState } from './types';
 
 const START: WorkTaskState = { id: 't1', task: 'task', status: 'analyzing', subtasks: [] };
-const sub = (id: string) => ({ id, type: 'text', description: `d${id}`, model: 'm', status: 'pending' });
+const sub = (id: string, more: object = {}) => ({ id, type: 'text', description: `d${id}`, model: 'm', status: 'pending', ...more });
+
+// Frames as the socket carries them: JSON text, decoded, then applied.
+function apply(state: WorkTaskState, value: object) {
+  const frame = parseFrame(JSON.stringify(value));
+  return frame ? applyFrame(state, frame) : { state };
+}
 
 // Applies frames in order, recording the progress line after each.
-function run(frames: Frame[]) {
+function run(frames: object[]) {
   let state = START;
   const seen: { status: string; progress: string; end?: string }[] = [];
   for (const frame of frames) {
-    const outcome = applyFrame(state, frame);
+    const outcome = apply(state, frame);
     state = outcome.state;
     const { completed, total, percent } = completion(state.subtasks);
-    seen.push({ status: state.status, progress: `${completed}/${total} ${percent}%`, end: outcome.end });
+    seen.push({ status: state.status, progress: `${completed}/${total} ${percent}%`, end: 'end' in outcome ? outcome.end : undefined });
   }
   return { state, seen };
 }
+
+const listed = (...subtasks: unknown[]) => apply(START, { type: 'subtasks', subtasks }).state;
 
 describe('frame reducer', () => {
   it('follows a whole run through its phases to the result', () => {
@@ -48,37 +56,67 @@ describe('frame reducer', () => {
   });
 
   it('updates replace only the fields they carry', () => {
-    const listed = applyFrame(START, { type: 'subtasks', subtasks: [{ ...sub('a'), result: 'kept' }] }).state;
-    const statusOnly = applyFrame(listed, { type: 'subtask_update', subtaskId: 'a', status: 'running' }).state;
+    const before = listed(sub('a', { result: 'kept' }));
+    const statusOnly = apply(before, { type: 'subtask_update', subtaskId: 'a', status: 'running' }).state;
     expect(statusOnly.subtasks[0]).toMatchObject({ status: 'running', result: 'kept' });
-    const nulls = applyFrame(statusOnly, { type: 'subtask_update', subtaskId: 'a', status: null, result: null }).state;
+    const nulls = apply(statusOnly, { type: 'subtask_update', subtaskId: 'a', status: null, result: null }).state;
     expect(nulls.subtasks).toEqual(statusOnly.subtasks);
-    const unmatched = applyFrame(statusOnly, { type: 'subtask_update', subtaskId: 'zz', status: 'done' }).state;
+    const unmatched = apply(statusOnly, { type: 'subtask_update', subtaskId: 'zz', status: 'done' }).state;
     expect(unmatched.subtasks).toEqual(statusOnly.subtasks);
   });
 
   it.each([
     [{ type: 'error', message: 'm', error: 'e' }, 'm'],
     [{ type: 'error', error: 'e' }, 'e'],
+    [{ type: 'error', message: { code: 1 }, error: 'e' }, 'e'],
     [{ type: 'error' }, '任务执行失败'],
   ])('an error frame %j fails the run with %s', (frame, text) => {
-    expect(applyFrame(START, frame)).toEqual({ state: { ...START, status: 'failed', error: text }, end: 'failed' });
+    expect(apply(START, frame)).toEqual({ state: { ...START, status: 'failed', error: text }, end: 'failed' });
   });
 
   it.each([
     ['a done frame without result', { type: 'done' }, { ...START, status: 'done', result: '' }],
+    ['a done frame whose result is an object', { type: 'done', result: { text: 'x' } }, { ...START, status: 'done', result: '' }],
     ['a subtasks value that is not a list', { type: 'subtasks', subtasks: 'x' }, { ...START, status: 'executing' }],
     ['an unknown frame type', { type: 'ping' }, START],
+    ['a type named like a prototype member', { type: 'constructor' }, START],
     ['an unknown status value', { type: 'status', status: 'bogus' }, START],
   ])('%s', (_name, frame, expected) => {
-    expect(applyFrame(START, frame as Frame).state).toEqual(expected);
+    expect(apply(START, frame).state).toEqual(expected);
+  });
+
+  // What the cards are given: texts and known values only, whatever the service sent.
+  it.each([
+    ['an object description', { description: { zh: '检索' } }, { description: '' }],
+    ['a numeric model', { model: 7 }, { model: '' }],
+    ['a type outside the six, "constructor" among them', { type: 'constructor' }, { type: undefined }],
+    ['an unknown status', { status: 'queued' }, { status: 'pending' }],
+    ['an object result and a list as image', { status: 'done', result: { rows: [] }, imageUrl: ['x'] }, { result: undefined, imageUrl: undefined }],
+  ])('a listed sub-task with %s takes the defaults', (_name, fields, defaults) => {
+    const [decoded] = listed(sub('a', fields)).subtasks;
+    expect(decoded).toEqual({ ...sub('a', fields), ...defaults });
+    for (const value of Object.values(decoded)) expect(typeof value).toBe('string');
+  });
+
+  it('a listed sub-task without a text id is left out, the others stay', () => {
+    expect(listed(sub('a'), { ...sub('b'), id: 2 }, null, sub('c')).subtasks.map((s) => s.id)).toEqual(['a', 'c']);
   });
 
   it.each([
-    ['{"type":"done"}', { type: 'done' }],
+    ['an object result', { result: { rows: [] } }],
+    ['a numeric error', { error: 500 }],
+    ['an unknown status', { status: 'queued' }],
+  ])('an update with %s leaves the sub-task as it was', (_name, fields) => {
+    const before = listed(sub('a', { status: 'running' }));
+    expect(apply(before, { type: 'subtask_update', subtaskId: 'a', ...fields }).state).toEqual(before);
+  });
+
+  it.each([
+    ['{"type":"done"}', { type: 'done', result: '' }],
     ['not json', null],
     ['[1,2]', null],
     ['{"status":"x"}', null],
+    ['{"type":"subtask_update","subtaskId":3}', null],
   ])('parses the text frame %s', (data, expected) => {
     expect(parseFrame(data)).toEqual(expected);
   });

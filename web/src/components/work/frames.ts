@@ -1,11 +1,56 @@
-// The socket's frames applied to a run's state. Pure: the panel decides what an ended run does.
-import { isRecord } from '../../lib/json-reply';
-import type { SubTask, WorkStatus, WorkTaskState } from './types';
+// The socket's frames, decoded where they arrive and applied to a run's state. Pure: the run's
+// steps decide what an ended run does. A field of another type takes its default, so nothing the
+// service sends reaches the cards but texts and the known values.
+import { decode, lenient, listOf, oneOf, record, text, withDefault, type Decoded, type Decoder } from '../../lib/decode';
+import { parseJson } from '../../lib/json-reply';
+import type { SubTask, WorkTaskState } from './types';
 
-const WORK_STATUSES: readonly string[] = ['pending', 'analyzing', 'executing', 'aggregating', 'done', 'failed'];
-const UPDATE_FIELDS = ['status', 'result', 'imageUrl', 'error'] as const;
+const WORK_STATUSES = ['pending', 'analyzing', 'executing', 'aggregating', 'done', 'failed'] as const;
+const SUB_TASK_STATUSES = ['pending', 'running', 'done', 'failed'] as const;
+const SUB_TASK_TYPES = ['code', 'image', 'search', 'file', 'text', 'terminal'] as const;
 
-export type Frame = Record<string, unknown> & { type: string };
+// A sub-task needs its id, which updates are matched by; a type outside the six is left out
+// (the card then shows the code icon and no label).
+const subTask: Decoder<SubTask> = record({
+  id: text,
+  type: lenient(oneOf(SUB_TASK_TYPES)),
+  description: withDefault(text, ''),
+  model: withDefault(text, ''),
+  status: withDefault(oneOf(SUB_TASK_STATUSES), 'pending'),
+  result: lenient(text),
+  imageUrl: lenient(text),
+  error: lenient(text),
+});
+
+const FRAMES = {
+  status: record({ type: oneOf(['status']), status: lenient(oneOf(WORK_STATUSES)) }),
+  // A list that is not one gives none; items that do not decode are left out.
+  subtasks: record({ type: oneOf(['subtasks']), subtasks: withDefault(listOf(subTask), []) }),
+  subtask_update: record({
+    type: oneOf(['subtask_update']),
+    subtaskId: text,
+    status: lenient(oneOf(SUB_TASK_STATUSES)),
+    result: lenient(text),
+    imageUrl: lenient(text),
+    error: lenient(text),
+  }),
+  done: record({ type: oneOf(['done']), result: withDefault(text, '') }),
+  error: record({ type: oneOf(['error']), message: lenient(text), error: lenient(text) }),
+};
+
+export type Frame = { [K in keyof typeof FRAMES]: Decoded<(typeof FRAMES)[K]> }[keyof typeof FRAMES];
+
+const frameType = record({ type: oneOf(Object.keys(FRAMES) as (keyof typeof FRAMES)[]) });
+
+// A text frame holding a JSON object of a known `type`; anything else is ignored.
+export function parseFrame(data: unknown): Frame | null {
+  if (typeof data !== 'string') return null;
+  const value = parseJson(data);
+  const tagged = decode(frameType, value);
+  if (!tagged) return null;
+  const decoder: Decoder<Frame> = FRAMES[tagged.type];
+  return decode(decoder, value) ?? null;
+}
 
 export interface FrameOutcome {
   state: WorkTaskState;
@@ -13,52 +58,26 @@ export interface FrameOutcome {
   end?: 'done' | 'failed';
 }
 
-// A text frame holding a JSON object with a text `type`; anything else is ignored.
-export function parseFrame(data: unknown): Frame | null {
-  if (typeof data !== 'string') return null;
-  try {
-    const value: unknown = JSON.parse(data);
-    return isRecord(value) && typeof value.type === 'string' ? (value as Frame) : null;
-  } catch {
-    return null;
-  }
-}
-
-const firstText = (...values: unknown[]): string | undefined =>
-  values.find((v): v is string => typeof v === 'string' && v !== '');
+const UPDATE_FIELDS = ['status', 'result', 'imageUrl', 'error'] as const;
 
 export function applyFrame(state: WorkTaskState, frame: Frame): FrameOutcome {
   switch (frame.type) {
     case 'status':
-      if (typeof frame.status !== 'string' || !WORK_STATUSES.includes(frame.status)) return { state };
-      return { state: { ...state, status: frame.status as WorkStatus } };
-    case 'subtasks': {
-      const list = Array.isArray(frame.subtasks) ? frame.subtasks.filter(isRecord) : [];
-      return { state: { ...state, subtasks: list as unknown as SubTask[], status: 'executing' } };
-    }
+      return frame.status ? { state: { ...state, status: frame.status } } : { state };
+    case 'subtasks':
+      return { state: { ...state, subtasks: frame.subtasks, status: 'executing' } };
     case 'subtask_update': {
       const subtasks = state.subtasks.map((sub) => {
         if (sub.id !== frame.subtaskId) return sub;
         const next: SubTask = { ...sub };
-        for (const field of UPDATE_FIELDS) {
-          const value = frame[field];
-          if (value !== undefined && value !== null) (next as unknown as Record<string, unknown>)[field] = value;
-        }
+        for (const field of UPDATE_FIELDS) if (frame[field] !== undefined) Object.assign(next, { [field]: frame[field] });
         return next;
       });
       return { state: { ...state, subtasks } };
     }
     case 'done':
-      return {
-        state: { ...state, status: 'done', result: typeof frame.result === 'string' ? frame.result : '' },
-        end: 'done',
-      };
+      return { state: { ...state, status: 'done', result: frame.result }, end: 'done' };
     case 'error':
-      return {
-        state: { ...state, status: 'failed', error: firstText(frame.message, frame.error) ?? '任务执行失败' },
-        end: 'failed',
-      };
-    default:
-      return { state };
+      return { state: { ...state, status: 'failed', error: frame.message || frame.error || '任务执行失败' }, end: 'failed' };
   }
 }

@@ -42,7 +42,10 @@ describe('run steps', () => {
     ['refused fails the run with its text', 'requesting', { type: 'refused', error: '配额不足' },
       failedRun(RUNS.requesting, '配额不足'), { type: 'close' }],
     ['refused after the run ended does nothing', 'idle', { type: 'refused', error: 'e' }, {}, undefined],
-    ['opened restarts the reconnect count', 'waiting', { type: 'opened' }, { conn: 'open', attempts: 0 }, undefined],
+    ['opened shows the socket open and keeps the reconnect count', 'waiting', { type: 'opened' }, { conn: 'open' }, undefined],
+    ['a frame restarts the reconnect count', 'waiting', frame({ type: 'status', status: 'aggregating' }),
+      { attempts: 0, state: task('aggregating') }, undefined],
+    ['a frame of no known type keeps the count', 'waiting', frame({ type: 'ping' }), {}, undefined],
     ['a status frame moves the phase', 'open', frame({ type: 'status', status: 'aggregating' }),
       { state: task('aggregating') }, undefined],
     ['a done frame ends the run and hands on its result', 'open', frame({ type: 'done', result: '# R' }),
@@ -63,20 +66,32 @@ describe('run steps', () => {
     expect(step.effect).toEqual(effect);
   });
 
-  it('backs off 1, 2, 4, 8, 16 s, then fails with the retries text; an open restarts the count', () => {
-    let run = runStep(RUNS.open, { type: 'closed' }).run;
-    run = runStep(runStep(run, { type: 'waited' }).run, { type: 'opened' }).run;
+  // Each close is followed by the wait's end and an open, as when the socket opens and drops.
+  function dropAfterOpen(from: Run, times: number, between?: RunEvent) {
+    let run = from;
     const effects = [];
-    for (let n = 0; n < 6; n++) {
+    for (let n = 0; n < times; n++) {
       const step = runStep(run, { type: 'closed' });
       effects.push(step.effect);
-      run = runStep(step.run, { type: 'waited' }).run;
+      run = step.run;
+      if (!run.running) break;
+      run = runStep(runStep(run, { type: 'waited' }).run, { type: 'opened' }).run;
+      if (between) run = runStep(run, between).run;
     }
-    expect(effects).toEqual([
-      ...[1000, 2000, 4000, 8000, 16000].map((delay) => ({ type: 'retry', delay })),
-      { type: 'close' },
-    ]);
+    return { run, effects };
+  }
+  const BACK_OFF = [1000, 2000, 4000, 8000, 16000].map((delay) => ({ type: 'retry', delay }));
+
+  it('a socket that opens and drops at once is retried after 1, 2, 4, 8, 16 s, then the run fails', () => {
+    const { run, effects } = dropAfterOpen(RUNS.open, 6);
+    expect(effects).toEqual([...BACK_OFF, { type: 'close' }]);
     expect(run).toMatchObject({ running: false, conn: 'closed', state: { status: 'failed', error: MAX_RETRIES_TEXT } });
     expect([0, 1, 2, 3, 4, 5, 6].map(reconnectDelay)).toEqual([1000, 2000, 4000, 8000, 16000, null, null]);
+  });
+
+  it('a socket that carries a frame before it drops starts the back-off again each time', () => {
+    const { run, effects } = dropAfterOpen(RUNS.open, 8, frame({ type: 'status', status: 'executing' }));
+    expect(effects).toEqual(Array(8).fill(BACK_OFF[0]));
+    expect(run).toMatchObject({ running: true, attempts: 0 });
   });
 });

@@ -9,7 +9,8 @@ export const MAX_RETRIES_TEXT = '实时连接断开，已达到最大重试次�
 export interface Run {
   running: boolean;
   conn: ConnStatus;
-  // Reconnects since the socket last opened.
+  // Reconnects since a socket last carried a frame. An open alone does not count: a socket that
+  // opens and drops at once would otherwise be retried for ever.
   attempts: number;
   taskId: string;
   state: WorkTaskState | null;
@@ -78,12 +79,12 @@ export function runStep(run: Run, event: RunEvent): RunStep {
     case 'refused':
       return run.running ? failed(run, event.error) : { run };
     case 'opened':
-      return { run: { ...run, attempts: 0, conn: 'open' } };
+      return { run: { ...run, conn: 'open' } };
     case 'frame': {
       const frame = parseFrame(event.data);
       if (!frame || !run.state) return { run };
       const { state, end } = applyFrame(run.state, frame);
-      if (!end) return { run: { ...run, state } };
+      if (!end) return { run: { ...run, attempts: 0, state } };
       return { run: ended(run, state), effect: { type: 'close', result: end === 'done' ? (state.result ?? '') : undefined } };
     }
     case 'closed': {

@@ -6,7 +6,8 @@ export type ConnStatus = 'idle' | 'connecting' | 'open' | 'reconnecting' | 'clos
 
 export interface SubTask {
   id: string;
-  type: SubTaskType;
+  // Absent when the service names a kind outside the six.
+  type?: SubTaskType;
   description: string;
   model: string;
   status: SubTaskStatus;

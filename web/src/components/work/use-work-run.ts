@@ -2,6 +2,7 @@
 // Every outside callback feeds one event to the run's steps and does what the step names.
 import { useEffect, useRef } from 'react';
 import { REQUEST_FAILED, textOf } from '../../lib/failure-text';
+import { useNewestRequest } from '../../lib/newest-request';
 import { isAbort } from '../../lib/service-fetch';
 import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
@@ -18,7 +19,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   const [run, live, setRun] = useLiveState<Run>(IDLE_RUN);
   const socket = useRef<WebSocket | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout>>();
-  const request = useRef<AbortController | null>(null);
+  const request = useNewestRequest();
   const report = useLatest(onResult);
 
   // Handlers go first, so the closing socket starts no reconnect.
@@ -59,17 +60,14 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   };
 
   const ask = async ({ task, model, context }: RunRequest) => {
-    const controller = new AbortController();
-    request.current = controller;
+    const signal = request.next();
     try {
-      const started = await requestRun(task, model, context, controller.signal);
-      if (controller.signal.aborted) return;
+      const started = await requestRun(task, model, context, signal);
+      if (signal.aborted) return;
       send(started.ok ? { type: 'accepted', taskId: started.taskId } : { type: 'refused', error: started.error });
     } catch (error) {
-      if (controller.signal.aborted || isAbort(error)) return;
+      if (signal.aborted || isAbort(error)) return;
       send({ type: 'refused', error: textOf(error, REQUEST_FAILED) });
-    } finally {
-      if (request.current === controller) request.current = null;
     }
   };
 
@@ -93,15 +91,8 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
     }
   };
 
-  useEffect(
-    () => () => {
-      request.current?.abort();
-      request.current = null;
-      close();
-    },
-    // Unmount only: everything it touches is a ref.
-    [],
-  );
+  // Unmount only: everything it touches is a ref. The run request is aborted by its own hook.
+  useEffect(() => close, []);
 
   return { run, start: (next) => send({ type: 'start', request: next }), reset: () => send({ type: 'reset' }) };
 }
