@@ -5,7 +5,7 @@ import { ChatSessionContext } from './components/chat/session';
 import { useConversations } from './components/chat/use-conversations';
 import { LoginScreen } from './components/login/LoginScreen';
 import { useSignIn } from './components/login/use-sign-in';
-import { viewRow, type ViewKey } from './components/nav/views';
+import { viewRow, type ViewKey } from './app/views';
 import { SplashScreen } from './components/splash/SplashScreen';
 import { ErrorBoundary } from './components/ui/ErrorBoundary';
 import { Spinner } from './components/ui/Spinner';

@@ -1,11 +1,11 @@
 // The window's chrome, each part inside an error boundary of its own: a part that fails shows a
 // line that opens it again where it sat, and the rest of the window keeps working.
-import type { ComponentProps } from 'react';
 import { DynamicIslandComponent } from '../components/dynamic-island/DynamicIslandComponent';
 import { NavRail } from '../components/nav/NavRail';
 import { DesktopTitlebar } from '../components/titlebar/DesktopTitlebar';
 import { ErrorBoundary } from '../components/ui/ErrorBoundary';
 import { UpdateNotification } from '../components/update/UpdateNotification';
+import { VIEWS, type ViewKey } from './views';
 import './chrome.css';
 
 export const Titlebar = () => (
@@ -26,8 +26,8 @@ export const Island = () => (
   </ErrorBoundary>
 );
 
-export const Rail = (props: ComponentProps<typeof NavRail>) => (
+export const Rail = (props: { active: ViewKey; onSelect: (view: ViewKey) => void }) => (
   <ErrorBoundary label="导航栏" compact className="pelkin-chrome-failed--rail">
-    <NavRail {...props} />
+    <NavRail items={VIEWS} {...props} />
   </ErrorBoundary>
 );

@@ -1,6 +1,6 @@
 // Status-island updates become system notifications while the main window is not in front.
-import type { IslandData } from '../components/dynamic-island/island';
-import { DynamicIsland } from '../components/dynamic-island/island';
+import type { IslandData } from '../lib/island';
+import { DynamicIsland } from '../lib/island';
 import { isMainWindowActive, sendNativeNotification } from '../lib/desktop-env';
 
 export interface NotificationText {

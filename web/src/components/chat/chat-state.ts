@@ -2,7 +2,7 @@
 // one pending reply per conversation. Each event gives the next state and names the effects the
 // hook then carries out (the reply socket and its time limit, the plain request, local storage,
 // the status island, the page's view).
-import type { IslandData } from '../dynamic-island/island';
+import type { IslandData } from '../../lib/island';
 import { buildHistory, fallbackText } from './chat-reply';
 import type { Conversation } from './conversations/conversation';
 import { grow, wholeText, type GrowingText } from './growing-text';

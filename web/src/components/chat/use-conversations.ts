@@ -4,8 +4,8 @@
 // island and the page's view. A streamed chunk is drawn at most once a frame.
 import { useEffect, useMemo, useState } from 'react';
 import { useLatest } from '../../lib/use-latest';
-import { DynamicIsland } from '../dynamic-island/island';
-import type { UserInfo } from '../login/user';
+import { DynamicIsland } from '../../lib/island';
+import type { UserInfo } from '../../lib/user-info';
 import { STREAM_TIME_LIMIT_MS } from './chat-reply';
 import { chatStep, INITIAL_CHAT, shownChat, type ChatEffect, type ChatEvent, type ChatState, type Stamp } from './chat-state';
 import type { Conversation } from './conversations/conversation';

@@ -1,7 +1,7 @@
 import { act, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DynamicIslandComponent } from './DynamicIslandComponent';
-import { DynamicIsland, type IslandData } from './island';
+import { DynamicIsland, type IslandData } from '../../lib/island';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {

@@ -1,7 +1,7 @@
 // The status island: a pill at the top centre that expands to show the current island update.
 import { useEffect, useRef, useState } from 'react';
 import { PelkinLogo } from '../icons/Icons';
-import { DynamicIsland, type IslandData } from './island';
+import { DynamicIsland, type IslandData } from '../../lib/island';
 
 // Time for the closing animation before the island leaves the page.
 export const ISLAND_CLOSE_MS = 400;

@@ -3,7 +3,7 @@ import { useState, type FormEvent } from 'react';
 import { PelkinLogo } from '../icons/Icons';
 import { authenticate, demoSignIn, type AuthMode } from './auth';
 import { storeSignIn } from './session';
-import type { UserInfo } from './user';
+import type { UserInfo } from '../../lib/user-info';
 
 export interface LoginScreenProps {
   // Resolves with a failure text when the caller could not take the user in.

@@ -1,7 +1,7 @@
 // Sign-in and registration against the web service, and the demo user that needs no server.
 import { boolean, decode, lenient, record, text, withDefault } from '../../lib/decode';
 import { postJson, whateverStatus } from '../../lib/service-fetch';
-import { userInfo, type UserInfo } from './user';
+import { userInfo, type UserInfo } from '../../lib/user-info';
 
 export type AuthMode = 'login' | 'register';
 

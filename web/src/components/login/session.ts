@@ -1,7 +1,7 @@
 // The stored sign-in, shared by both windows through local storage.
 import { decode, decodeJson, record, text } from '../../lib/decode';
 import { readItem, removeItem, writeItem } from '../../lib/storage';
-import { userInfo, type UserInfo } from './user';
+import { userInfo, type UserInfo } from '../../lib/user-info';
 
 export const TOKEN_KEY = 'pelkin_token';
 export const USER_KEY = 'pelkin_user';

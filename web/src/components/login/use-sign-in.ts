@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { getCurrentWindowLabel, isMobile, onLoginSuccess, transitionToMain } from '../../lib/desktop-env';
 import { useNewestRequest } from '../../lib/newest-request';
 import { clearSignIn, readHandOver, readStoredSignIn, storeSignIn } from './session';
-import type { UserInfo } from './user';
+import type { UserInfo } from '../../lib/user-info';
 
 export const HAND_OVER_FAILED = '进入主界面失败，请重试';
 

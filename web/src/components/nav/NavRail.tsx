@@ -1,18 +1,25 @@
-import { PelkinLogo, SettingsIcon } from '../icons/Icons';
-import { VIEWS, type ViewKey } from './views';
+import { PelkinLogo, SettingsIcon, type IconComponent } from '../icons/Icons';
 
-interface NavRailProps {
-  active: ViewKey;
-  onSelect: (view: ViewKey) => void;
+// One button of the rail: the shell's view table hands them in, so the rail names no view.
+export interface RailItem<K extends string> {
+  key: K;
+  label: string;
+  icon: IconComponent;
 }
 
-export function NavRail({ active, onSelect }: NavRailProps) {
+interface NavRailProps<K extends string> {
+  items: readonly RailItem<K>[];
+  active: K;
+  onSelect: (view: K) => void;
+}
+
+export function NavRail<K extends string>({ items, active, onSelect }: NavRailProps<K>) {
   return (
     <nav className="pelkin-nav">
       <div className="pelkin-nav__logo">
         <PelkinLogo size={32} />
       </div>
-      {VIEWS.map(({ key, label, icon: Icon }) => (
+      {items.map(({ key, label, icon: Icon }) => (
         <button
           key={key}
           type="button"

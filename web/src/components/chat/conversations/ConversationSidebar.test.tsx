@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import type { UserInfo } from '../../login/user';
+import type { UserInfo } from '../../../lib/user-info';
 import type { Conversation } from './conversation';
 import { ConversationSidebar, type ConversationSidebarProps } from './ConversationSidebar';
 

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { useLiveState } from '../../../lib/use-live-state';
 import { CloseIcon, CollapseIcon, GearIcon, PlusIcon, SearchIcon } from '../../icons/Icons';
-import type { UserInfo } from '../../login/user';
+import type { UserInfo } from '../../../lib/user-info';
 import type { Conversation } from './conversation';
 import { ConversationItem } from './ConversationItem';
 import { filterConversations, formatRelative, groupByDate } from './grouping';

@@ -1,9 +1,10 @@
-// The page's views, in the navigation rail's order: adding a view is one row here. Each view is a
+// The page's views, in the navigation rail's order: adding a view is one row here. The table is
+// the page shell's: it is the one place that names every view. Each view is a
 // chunk of its own (its code and style sheet), loaded when it is first opened, so the login
 // window, which shows none of them, loads none of them.
 import { lazy, Suspense, type ComponentType } from 'react';
-import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../icons/Icons';
-import { Spinner } from '../ui/Spinner';
+import { AiIcon, CanvasIcon, CodeIcon, ImageIcon, ServerIcon, VideoIcon, WorkIcon, type IconComponent } from '../components/icons/Icons';
+import { Spinner } from '../components/ui/Spinner';
 
 // What the page shell hands every view.
 export interface ViewProps {
@@ -46,12 +47,12 @@ function chunk(load: () => Promise<ComponentType<ViewProps>>): Pick<ViewRow, 'co
 }
 
 export const VIEWS = [
-  { key: 'chat', label: '对话', icon: AiIcon, ...chunk(() => import('../chat/ChatView').then((m) => m.ChatView)), modifier: true },
+  { key: 'chat', label: '对话', icon: AiIcon, ...chunk(() => import('../components/chat/ChatView').then((m) => m.ChatView)), modifier: true },
   {
     key: 'work',
     label: 'Work',
     icon: WorkIcon,
-    ...chunk(() => import('../work/WorkPanel').then((m) => m.WorkPanel)),
+    ...chunk(() => import('../components/work/WorkPanel').then((m) => m.WorkPanel)),
     header: { title: 'Work 模式', subtitle: '主模型编排 · 子模型并行执行' },
     modifier: false,
   },
@@ -60,20 +61,20 @@ export const VIEWS = [
     label: '图片生成',
     icon: ImageIcon,
     // The image view takes no properties from the shell.
-    ...chunk(() => import('../image-gen/ImageGenPanel').then((m) => () => <m.ImageGenPanel />)),
+    ...chunk(() => import('../components/image-gen/ImageGenPanel').then((m) => () => <m.ImageGenPanel />)),
     header: { title: 'AI 图片生成', subtitle: '文生图 · 图生图 · 风格迁移' },
     modifier: false,
   },
   // The canvas takes none of the shell's properties: it starts empty on every visit.
-  { key: 'canvas', label: '自由画布', icon: CanvasIcon, ...chunk(() => import('../canvas/FreeCanvas').then((m) => () => <m.FreeCanvas />)), modifier: true },
+  { key: 'canvas', label: '自由画布', icon: CanvasIcon, ...chunk(() => import('../components/canvas/FreeCanvas').then((m) => () => <m.FreeCanvas />)), modifier: true },
   // The code view brings the editor runtime.
-  { key: 'code', label: '代码', icon: CodeIcon, ...chunk(() => import('../code/CodeEditor').then((m) => () => <m.CodeEditor />)), modifier: true },
-  { key: 'ssh', label: 'SSH', icon: ServerIcon, ...chunk(() => import('../ssh/SSHPanel').then((m) => m.SSHPanel)), modifier: true },
+  { key: 'code', label: '代码', icon: CodeIcon, ...chunk(() => import('../components/code/CodeEditor').then((m) => () => <m.CodeEditor />)), modifier: true },
+  { key: 'ssh', label: 'SSH', icon: ServerIcon, ...chunk(() => import('../components/ssh/SSHPanel').then((m) => m.SSHPanel)), modifier: true },
   {
     key: 'digital-human',
     label: '数字人',
     icon: VideoIcon,
-    ...chunk(() => import('../digital-human/DigitalHumanPanel').then((m) => m.DigitalHumanPanel)),
+    ...chunk(() => import('../components/digital-human/DigitalHumanPanel').then((m) => m.DigitalHumanPanel)),
     modifier: true,
   },
 ] as const satisfies readonly ViewRow[];

@@ -1,7 +1,7 @@
 // The signed-in user, as the web service and the demo entry give it, and its decoder: the user
 // arrives from the service, from the hand-over and from local storage, and is shown by the chat
 // view's sidebar, so a field of another type takes its default there instead of failing a render.
-import { lenient, number, record, text, withDefault, type Decoded } from '../../lib/decode';
+import { lenient, number, record, text, withDefault, type Decoded } from './decode';
 
 const count = withDefault(number, 0);
 
