@@ -10,13 +10,10 @@ Result<LoginPayload> LoginPayload::from_json(const Json& value) {
   if (value.is_array()) {
     if (value.size() != 2)
       return fail("invalid length " + std::to_string(value.size()) + ", expected struct LoginPayload with 2 elements");
-    auto token = decode_value<std::string>(value[0]);
-    if (!token) return std::move(token).take_error();
-    return LoginPayload{std::move(*token), value[1]};
+    return LoginPayload{TRY(decode_value<std::string>(value[0])), value[1]};
   }
   LoginPayload payload;
-  if (auto read = RecordReader(value, "LoginPayload").required("token", payload.token).finish(); !read)
-    return std::move(read).take_error();
+  TRY(RecordReader(value, "LoginPayload").required("token", payload.token).finish());
   auto user = value.find("user");  // any value, null included
   if (user == value.end()) return fail("missing field `user`");
   payload.user = *user;

@@ -32,7 +32,7 @@ namespace {
 
 template <class Read>
 Result<Json> read(std::string_view text, std::size_t max_depth, Read read_text) {
-  if (auto deep = check_json_depth(text, max_depth); !deep) return std::move(deep).take_error();
+  TRY(check_json_depth(text, max_depth));
   try {
     return read_text();
   } catch (const Json::exception& e) {

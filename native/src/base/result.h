@@ -39,4 +39,15 @@ struct Done {};
 using Status = Result<Done>;
 inline Status done() { return Done{}; }
 
+// TRY(expr) evaluates a Result: on success it yields the value, moved out; on
+// failure it returns the error from the enclosing function, whatever Result
+// type that returns. It is a statement expression, a GNU extension g++ and
+// clang accept.
+#define TRY(...)                                                              \
+  ({                                                                          \
+    auto pelkin_try_result = (__VA_ARGS__);                                   \
+    if (!pelkin_try_result) return std::move(pelkin_try_result).take_error(); \
+    *std::move(pelkin_try_result);                                            \
+  })
+
 }  // namespace pelkin

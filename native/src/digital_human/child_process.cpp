@@ -131,9 +131,8 @@ Result<ChildProcess> spawn_child(const SpawnSpec& spec) {
   process.death_signal = spec.keep_tree ? SIGTERM : SIGKILL;
   process.own_group = true;
   if (spec.keep_tree) process.instead_of_exec = keep_tree;
-  auto pid = start_process(process);
-  if (!pid) return std::move(pid).take_error();
-  return ChildProcess(*pid, spec.keep_tree);
+  auto pid = TRY(start_process(process));
+  return ChildProcess(pid, spec.keep_tree);
 }
 
 Result<Captured> run_captured(const std::string& program, const std::vector<std::string>& args,
@@ -145,8 +144,7 @@ Result<Captured> run_captured(const std::string& program, const std::vector<std:
   if (::pipe2(err, O_CLOEXEC) != 0) return fail(error_text());
   UniqueFd err_read(err[0]), err_write(err[1]);
 
-  auto child = spawn_child({program, args, environment_with({}), null_in.get(), out_write.get(), err_write.get()});
-  if (!child) return std::move(child).take_error();
+  auto child = TRY(spawn_child({program, args, environment_with({}), null_in.get(), out_write.get(), err_write.get()}));
   out_write = UniqueFd();
   err_write = UniqueFd();
 
@@ -175,7 +173,7 @@ Result<Captured> run_captured(const std::string& program, const std::vector<std:
   }
   // Both streams are closed; the child is ending or has left a descendant
   // holding nothing of ours. Wait for it within what is left of the limit.
-  while (!child->try_reap()) {
+  while (!child.try_reap()) {
     if (std::chrono::steady_clock::now() >= deadline) return fail("timed out");
     ::usleep(5000);
   }

@@ -20,10 +20,9 @@ struct ProvidersResponse {
     Json raw;
     RecordReader r(value, "ProvidersResponse");
     r.required("providers", raw);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
-    auto providers = decode_array<CloudProviderInfo>(raw);
-    if (!providers) return std::move(providers).take_error();
-    return ProvidersResponse{std::move(*providers)};
+    TRY(r.finish());
+    auto providers = TRY(decode_array<CloudProviderInfo>(raw));
+    return ProvidersResponse{std::move(providers)};
   }
 };
 
@@ -33,10 +32,9 @@ struct ModelsResponse {
     Json raw;
     RecordReader r(value, "ModelsResponse");
     r.required("models", raw);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
-    auto models = free_array(raw);
-    if (!models) return std::move(models).take_error();
-    return ModelsResponse{std::move(*models)};
+    TRY(r.finish());
+    auto models = TRY(free_array(raw));
+    return ModelsResponse{std::move(models)};
   }
 };
 
@@ -46,10 +44,9 @@ struct StylesResponse {
     Json raw;
     RecordReader r(value, "StylesResponse");
     r.required("styles", raw);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
-    auto styles = decode_array<ScriptStyle>(raw);
-    if (!styles) return std::move(styles).take_error();
-    return StylesResponse{std::move(*styles)};
+    TRY(r.finish());
+    auto styles = TRY(decode_array<ScriptStyle>(raw));
+    return StylesResponse{std::move(styles)};
   }
 };
 
@@ -59,7 +56,7 @@ struct OptimizeResponse {
     OptimizeResponse o;
     RecordReader r(value, "OptimizeResponse");
     r.required("optimized_text", o.optimized_text);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return o;
   }
 };
@@ -73,10 +70,9 @@ Result<CloudProviderInfo> CloudProviderInfo::from_json(const Json& value) {
   r.required("id", p.id).required("name", p.name).required("requires_api_key", p.requires_api_key);
   r.required("china_available", p.china_available).required("docs_url", p.docs_url);
   r.required("configured", p.configured).required("models", models);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
-  auto sorted = free_array(models);
-  if (!sorted) return std::move(sorted).take_error();
-  p.models = std::move(*sorted);
+  TRY(r.finish());
+  auto sorted = TRY(free_array(models));
+  p.models = std::move(sorted);
   return p;
 }
 
@@ -94,7 +90,7 @@ Result<CostEstimate> CostEstimate::from_json(const Json& value) {
   CostEstimate c;
   RecordReader r(value, "CostEstimate");
   r.required("cost", c.cost).required("currency", c.currency).required("detail", c.detail);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return c;
 }
 
@@ -104,68 +100,57 @@ Result<ScriptStyle> ScriptStyle::from_json(const Json& value) {
   ScriptStyle st;
   RecordReader r(value, "ScriptStyle");
   r.required("id", st.id).required("name", st.name);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return st;
 }
 
 Json ScriptStyle::to_json() const { return Json{{"id", id}, {"name", name}}; }
 
 Outcome list_cloud_providers(DigitalHumanService& service) {
-  auto endpoint = engine_endpoint(service, kNotRunning);
-  if (!endpoint) return std::move(endpoint).take_error();
+  auto endpoint = TRY(engine_endpoint(service, kNotRunning));
   auto reply =
-      request_record<ProvidersResponse>(*endpoint, Method::get, "/cloud/providers", std::nullopt, kQueryTimeout);
-  if (!reply) return std::move(reply).take_error();
-  return array_json(reply->providers);
+      TRY(request_record<ProvidersResponse>(endpoint, Method::get, "/cloud/providers", std::nullopt, kQueryTimeout));
+  return array_json(reply.providers);
 }
 
 Outcome configure_cloud_provider(DigitalHumanService& service, const std::string& provider_id, const Json& config) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_json(*endpoint, Method::post, "/cloud/configure",
-                            sort_keys(Json{{"provider_id", provider_id}, {"config", config}}), kQueryTimeout);
-  if (!reply) return reply;
-  return sort_keys(*reply);
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
+  auto reply = TRY(request_json(endpoint, Method::post, "/cloud/configure",
+                                sort_keys(Json{{"provider_id", provider_id}, {"config", config}}), kQueryTimeout));
+  return sort_keys(reply);
 }
 
 Outcome list_cloud_models(DigitalHumanService& service, const std::string& provider_id) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<ModelsResponse>(
-      *endpoint, Method::get, "/cloud/models?provider_id=" + percent_encode(provider_id), std::nullopt, kQueryTimeout);
-  if (!reply) return std::move(reply).take_error();
-  return std::move(reply->models);
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
+  auto reply = TRY(request_record<ModelsResponse>(
+      endpoint, Method::get, "/cloud/models?provider_id=" + percent_encode(provider_id), std::nullopt, kQueryTimeout));
+  return std::move(reply.models);
 }
 
 Outcome estimate_cost(DigitalHumanService& service, const std::string& provider_id, const std::string& model_name,
                       double duration_seconds) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
   const std::string path = "/cloud/estimate?provider_id=" + percent_encode(provider_id) +
                            "&model_name=" + percent_encode(model_name) +
                            "&duration_seconds=" + percent_encode(plain_decimal(duration_seconds));
-  auto reply = request_record<CostEstimate>(*endpoint, Method::get, path, std::nullopt, kQueryTimeout);
-  if (!reply) return std::move(reply).take_error();
-  return reply->to_json();
+  auto reply = TRY(request_record<CostEstimate>(endpoint, Method::get, path, std::nullopt, kQueryTimeout));
+  return reply.to_json();
 }
 
 Outcome list_script_styles(DigitalHumanService& service) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<StylesResponse>(*endpoint, Method::get, "/script/styles", std::nullopt, kQueryTimeout);
-  if (!reply) return std::move(reply).take_error();
-  return array_json(reply->styles);
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
+  auto reply =
+      TRY(request_record<StylesResponse>(endpoint, Method::get, "/script/styles", std::nullopt, kQueryTimeout));
+  return array_json(reply.styles);
 }
 
 Outcome optimize_script(DigitalHumanService& service, const std::string& text, const std::optional<std::string>& style,
                         const std::string& api_key) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
   Json body =
       sort_keys(Json{{"text", text}, {"style", style.value_or("natural")}, {"backend", "qwen"}, {"api_key", api_key}});
-  auto reply = request_record<OptimizeResponse>(*endpoint, Method::post, "/script/optimize", body);
-  if (!reply) return std::move(reply).take_error();
-  return Json(reply->optimized_text);
+  auto reply = TRY(request_record<OptimizeResponse>(endpoint, Method::post, "/script/optimize", body));
+  return Json(reply.optimized_text);
 }
 
 }  // namespace pelkin::digital_human

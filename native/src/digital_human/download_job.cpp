@@ -16,7 +16,7 @@ struct DownloadResponse {
     DownloadResponse d;
     RecordReader r(value, "DownloadResponse");
     r.optional("status", d.status).optional("task_id", d.task_id).optional("message", d.message);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return d;
   }
 };
@@ -30,7 +30,7 @@ struct DownloadStatus {
     RecordReader r(value, "DownloadStatus");
     r.optional("status", d.status).optional("progress", d.progress).optional("message", d.message);
     r.optional("model_type", d.model_type).optional("error", d.error);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return d;
   }
 };

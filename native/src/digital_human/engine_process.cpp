@@ -285,8 +285,7 @@ Outcome start_engine(DigitalHumanService& service, const EngineSite& site, const
     if (!interpreter) return fail("未找到可用的 Python（要求版本 >= 3.9），请安装 Python 并加入 PATH");
     auto script = find_script(site);
     if (!script) return fail("未找到 digital-human/server.py 脚本，请确认数字人引擎已正确安装");
-    auto log = open_log(site);
-    if (!log) return std::move(log).take_error();
+    auto log = TRY(open_log(site));
 
     // A held engine that stopped answering is ended before it is replaced.
     s.end_engine();
@@ -294,13 +293,13 @@ Outcome start_engine(DigitalHumanService& service, const EngineSite& site, const
                               {script->string(), "--port", std::to_string(s.port)},
                               environment_with({"PYTHONUNBUFFERED=1", "PYTHONIOENCODING=utf-8"}),
                               -1,
-                              log->out.get(),
-                              log->err.get(),
+                              log.out.get(),
+                              log.err.get(),
                               true});
     if (!child)
       return fail("启动 Python 服务失败（" + interpreter->string() + " " + script->string() + "）: " + child.error());
-    log->out = UniqueFd();
-    log->err = UniqueFd();
+    log.out = UniqueFd();
+    log.err = UniqueFd();
     const pid_t pid = child->pid();
     const std::uint64_t run = s.hold(std::move(*child));
     s.base_url = engine_base_url(s.port);
@@ -319,7 +318,7 @@ Outcome start_engine(DigitalHumanService& service, const EngineSite& site, const
       if (s.child->try_reap()) {
         const auto status = s.child->wait_status();
         s.end_engine();
-        const std::string tail = log_tail(*log);
+        const std::string tail = log_tail(log);
         return fail("数字人引擎启动失败：Python 服务已退出（" + (status ? describe_exit(*status) : "状态未知") + "）" +
                     (tail.empty() ? "，日志中没有输出" : "，日志末尾：\n" + tail));
       }
@@ -346,7 +345,7 @@ struct HealthResponse {
     HealthResponse r;
     RecordReader reader(v, "HealthResponse");
     reader.optional("status", r.status).optional("ok", r.ok);
-    if (auto s = reader.finish(); !s) return std::move(s).take_error();
+    TRY(reader.finish());
     return r;
   }
 };
@@ -354,9 +353,8 @@ struct HealthResponse {
 }  // namespace
 
 Outcome health_check(DigitalHumanService& service) {
-  auto endpoint = engine_endpoint(service, std::nullopt);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<HealthResponse>(*endpoint, Method::get, "/health", std::nullopt, kHealthTimeout);
+  auto endpoint = TRY(engine_endpoint(service, std::nullopt));
+  auto reply = request_record<HealthResponse>(endpoint, Method::get, "/health", std::nullopt, kHealthTimeout);
   if (!reply) return Json(false);
   return Json(reply->ok ? *reply->ok : reply->status == "ok");
 }

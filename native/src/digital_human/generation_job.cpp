@@ -32,7 +32,7 @@ struct GenerateResponse {
     RecordReader r(value, "GenerateResponse");
     g.fields.read(r);
     r.optional("task_id", g.task_id);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return g;
   }
 };
@@ -45,7 +45,7 @@ struct GenerateStatus {
     RecordReader r(value, "GenerateStatus");
     g.fields.read(r);
     r.optional("progress", g.progress);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return g;
   }
 };
@@ -112,7 +112,7 @@ Result<DigitalHumanRequest> DigitalHumanRequest::from_json(const Json& value) {
   r.required("avatar_path", d.avatar_path).required("model_type", d.model_type);
   r.required("audio_source", d.audio_source).optional("tts_text", d.tts_text).optional("tts_voice", d.tts_voice);
   r.optional("audio_path", d.audio_path).optional("output_resolution", d.output_resolution).optional("fps", d.fps);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return d;
 }
 

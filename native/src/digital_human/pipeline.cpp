@@ -20,7 +20,7 @@ struct PipelineRunResponse {
     PipelineRunResponse p;
     RecordReader r(value, "PipelineRunResponse");
     r.required("task_id", p.task_id).required("status", p.status).required("message", p.message);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return p;
   }
   Json to_json() const { return Json{{"task_id", task_id}, {"status", status}, {"message", message}}; }
@@ -156,7 +156,7 @@ Result<PipelineRunRequest> PipelineRunRequest::from_json(const Json& value) {
   r.optional("enable_script_optimization", p.enable_script_optimization).optional("script_style", p.script_style);
   r.optional("llm_api_key", p.llm_api_key).optional("add_watermark", p.add_watermark);
   r.optional("add_subtitles", p.add_subtitles).optional("extra_params", p.extra_params);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return p;
 }
 
@@ -180,13 +180,11 @@ Json PipelineRunRequest::to_json() const {
 }
 
 Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request) {
-  auto endpoint = engine_endpoint(service, kNotRunning);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto run =
-      request_record<PipelineRunResponse>(*endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout);
-  if (!run) return std::move(run).take_error();
-  start_pipeline_poller(app, service, *endpoint, run->task_id);
-  return run->to_json();
+  auto endpoint = TRY(engine_endpoint(service, kNotRunning));
+  auto run = TRY(
+      request_record<PipelineRunResponse>(endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout));
+  start_pipeline_poller(app, service, endpoint, run.task_id);
+  return run.to_json();
 }
 
 // The poller belongs to the engine run the task was submitted to: once that
@@ -206,13 +204,11 @@ void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineE
 
 // The poller goes on while the engine has not taken the cancel: the task may still end.
 Outcome pipeline_cancel(App& app, DigitalHumanService& service, const std::string& task_id) {
-  auto endpoint = engine_endpoint(service, kNotRunningShort);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_json(*endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
-                            std::nullopt, kQueryTimeout);
-  if (!reply) return reply;
+  auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
+  auto reply = TRY(request_json(endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
+                                std::nullopt, kQueryTimeout));
   pipeline_polls(app).stop(task_id);
-  return sort_keys(*reply);
+  return sort_keys(reply);
 }
 
 }  // namespace pelkin::digital_human

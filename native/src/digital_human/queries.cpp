@@ -10,7 +10,7 @@ Result<ModelInfo> ModelInfo::from_json(const Json& value) {
   RecordReader r(value, "ModelInfo");
   r.required("id", m.id).required("name", m.name).required("installed", m.installed);
   r.required("size", m.size).required("description", m.description);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return m;
 }
 
@@ -25,7 +25,7 @@ Result<SystemInfo> SystemInfo::from_json(const Json& value) {
   r.required("vram_total", i.vram_total).required("vram_free", i.vram_free);
   r.required("cuda_version", i.cuda_version).required("ffmpeg_available", i.ffmpeg_available);
   r.required("python_version", i.python_version);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return i;
 }
 
@@ -39,7 +39,7 @@ Result<TtsResponse> TtsResponse::from_json(const Json& value) {
   TtsResponse t;
   RecordReader r(value, "TtsResponse");
   r.optional("audio_path", t.audio_path).optional("path", t.path).optional("url", t.url);
-  if (auto s = r.finish(); !s) return std::move(s).take_error();
+  TRY(r.finish());
   return t;
 }
 
@@ -48,37 +48,30 @@ namespace {
 struct ModelList {
   std::vector<ModelInfo> models;
   static Result<ModelList> from_json(const Json& value) {
-    auto models = decode_array<ModelInfo>(value);
-    if (!models) return std::move(models).take_error();
-    return ModelList{std::move(*models)};
+    auto models = TRY(decode_array<ModelInfo>(value));
+    return ModelList{std::move(models)};
   }
 };
 
 }  // namespace
 
 Outcome list_models(DigitalHumanService& service) {
-  auto endpoint = engine_endpoint(service, kNotRunning);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto list = request_record<ModelList>(*endpoint, Method::get, "/models/list", std::nullopt, kQueryTimeout);
-  if (!list) return std::move(list).take_error();
-  return array_json(list->models);
+  auto endpoint = TRY(engine_endpoint(service, kNotRunning));
+  auto list = TRY(request_record<ModelList>(endpoint, Method::get, "/models/list", std::nullopt, kQueryTimeout));
+  return array_json(list.models);
 }
 
 Outcome system_info(DigitalHumanService& service) {
-  auto endpoint = engine_endpoint(service, kNotRunning);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto info = request_record<SystemInfo>(*endpoint, Method::get, "/system/info", std::nullopt, kQueryTimeout);
-  if (!info) return std::move(info).take_error();
-  return info->to_json();
+  auto endpoint = TRY(engine_endpoint(service, kNotRunning));
+  auto info = TRY(request_record<SystemInfo>(endpoint, Method::get, "/system/info", std::nullopt, kQueryTimeout));
+  return info.to_json();
 }
 
 Outcome tts(DigitalHumanService& service, const std::string& text, const std::string& voice) {
-  auto endpoint = engine_endpoint(service, kNotRunning);
-  if (!endpoint) return std::move(endpoint).take_error();
-  auto reply = request_record<TtsResponse>(*endpoint, Method::post, "/tts/synthesize",
-                                           sort_keys(Json{{"voice", voice}, {"text", text}}));
-  if (!reply) return std::move(reply).take_error();
-  for (const auto* found : {&reply->audio_path, &reply->path, &reply->url})
+  auto endpoint = TRY(engine_endpoint(service, kNotRunning));
+  auto reply = TRY(request_record<TtsResponse>(endpoint, Method::post, "/tts/synthesize",
+                                               sort_keys(Json{{"voice", voice}, {"text", text}})));
+  for (const auto* found : {&reply.audio_path, &reply.path, &reply.url})
     if (*found) return Json(**found);
   return fail("TTS 合成未返回音频路径");
 }

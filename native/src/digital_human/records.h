@@ -13,9 +13,8 @@ Result<std::vector<T>> decode_array(const Json& value) {
   std::vector<T> out;
   out.reserve(value.size());
   for (const auto& item : value) {
-    auto record = T::from_json(item);
-    if (!record) return std::move(record).take_error();
-    out.push_back(std::move(*record));
+    auto record = TRY(T::from_json(item));
+    out.push_back(std::move(record));
   }
   return out;
 }

@@ -48,9 +48,8 @@ template <class T>
 Result<T> request_record(const EngineEndpoint& endpoint, Method method, const std::string& path,
                          const std::optional<Json>& body = std::nullopt,
                          std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
-  auto value = request_json(endpoint, method, path, body, timeout);
-  if (!value) return std::move(value).take_error();
-  return read_record<T>(endpoint.base_url + path, *value);
+  auto value = TRY(request_json(endpoint, method, path, body, timeout));
+  return read_record<T>(endpoint.base_url + path, value);
 }
 
 // One status request of a job's poller (GET within the poll time-out). `final` is set when the

@@ -126,9 +126,7 @@ bool is_pseudo_file_path(std::string_view real) {
 Result<MediaFile> open_playable_media(const std::string& path) {
   auto real = resolve(path);
   if (!real) return fail("not playable media");
-  auto file = open_path(*real);
-  if (!file) return file;
-  return read_as_media(std::move(*file));
+  return read_as_media(TRY(open_path(*real)));
 }
 
 void MediaFiles::allow(const std::string& path) {

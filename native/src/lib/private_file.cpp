@@ -15,7 +15,7 @@ Status make_private_dirs(const std::filesystem::path& dir) {
   if (dir.empty()) return done();
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) return done();
-  if (auto s = make_private_dirs(dir.parent_path()); !s) return s;
+  TRY(make_private_dirs(dir.parent_path()));
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
   return done();
 }
@@ -37,7 +37,7 @@ Status write_all(int fd, const std::string& text) {
 }  // namespace
 
 Status write_private_file(const std::filesystem::path& path, const std::string& text) {
-  if (auto s = make_private_dirs(path.parent_path()); !s) return s;
+  TRY(make_private_dirs(path.parent_path()));
   std::string temp = path.string() + ".tmp-XXXXXX";
   int fd = ::mkstemp(temp.data());  // created 0600
   if (fd < 0) return fail(std::strerror(errno));

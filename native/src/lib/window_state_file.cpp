@@ -12,17 +12,16 @@ namespace pelkin {
 Result<SavedWindowState> SavedWindowState::from_json(const Json& value) {
   SavedWindowState s;
   std::int64_t width = 0, height = 0, x = 0, y = 0;
-  auto read = RecordReader(value, "WindowState")
-                  .required("width", width)
-                  .required("height", height)
-                  .required("x", x)
-                  .required("y", y)
-                  .required("maximized", s.maximized)
-                  .required("visible", s.visible)
-                  .required("decorated", s.decorated)
-                  .required("fullscreen", s.fullscreen)
-                  .finish();
-  if (!read) return std::move(read).take_error();
+  TRY(RecordReader(value, "WindowState")
+          .required("width", width)
+          .required("height", height)
+          .required("x", x)
+          .required("y", y)
+          .required("maximized", s.maximized)
+          .required("visible", s.visible)
+          .required("decorated", s.decorated)
+          .required("fullscreen", s.fullscreen)
+          .finish());
   constexpr std::int64_t limit = 1 << 20;  // far beyond any screen
   for (auto v : {width, height, x, y})
     if (v < -limit || v > limit) return fail("window geometry out of range");

@@ -23,27 +23,23 @@ struct FileDialogOptions {
   static Result<FileDialogOptions> from_json(const Json& value) {
     FileDialogOptions o;
     std::optional<Json> filters;
-    auto read = RecordReader(value, "DialogOptions")
-                    .optional("title", o.title)
-                    .optional("defaultPath", o.default_path)
-                    .optional("multiple", o.multiple)
-                    .optional("directory", o.directory)
-                    .optional("filters", filters)
-                    .finish();
-    if (!read) return std::move(read).take_error();
+    TRY(RecordReader(value, "DialogOptions")
+            .optional("title", o.title)
+            .optional("defaultPath", o.default_path)
+            .optional("multiple", o.multiple)
+            .optional("directory", o.directory)
+            .optional("filters", filters)
+            .finish());
     if (!filters) return o;
     if (!filters->is_array()) return fail(invalid_type(*filters, "a sequence"));
     for (const auto& f : *filters) {
       FileFilter filter;
       std::optional<Json> extensions;
-      auto entry = RecordReader(f, "Filter").required("name", filter.name).optional("extensions", extensions).finish();
-      if (!entry) return std::move(entry).take_error();
+      TRY(RecordReader(f, "Filter").required("name", filter.name).optional("extensions", extensions).finish());
       if (extensions) {
         if (!extensions->is_array()) return fail(invalid_type(*extensions, "a sequence"));
         for (const auto& e : *extensions) {
-          auto ext = decode_value<std::string>(e);
-          if (!ext) return std::move(ext).take_error();
-          filter.extensions.push_back(*ext);
+          filter.extensions.push_back(TRY(decode_value<std::string>(e)));
         }
       }
       o.filters.push_back(std::move(filter));

@@ -352,9 +352,7 @@ Status GtkShell::restore_window_state(const std::string& label, std::uint32_t fl
 }
 
 Status GtkShell::register_shortcut(const std::string& accelerator, std::function<void(ShortcutState)> handler) {
-  auto bound = GlobalShortcut::bind(accelerator, std::move(handler));
-  if (!bound) return std::move(bound).take_error();
-  shortcut_ = std::move(*bound);
+  shortcut_ = TRY(GlobalShortcut::bind(accelerator, std::move(handler)));
   return done();
 }
 

@@ -10,26 +10,24 @@ namespace pelkin {
 namespace {
 
 Outcome open_path(const std::string& path) {
-  auto opened = open_with_system(path);
-  if (!opened) return std::move(opened).take_error();
+  TRY(open_with_system(path));
   return Json(nullptr);
 }
 
 Outcome notify(App& app, const Invocation& call) {
   const Json& raw = call.args.raw();
   const Json& options = raw.is_object() && raw.contains("options") ? raw["options"] : raw;
-  auto title = options.is_object() && options.contains("title") ? decode_value<std::string>(options["title"])
-                                                                : Result<std::string>(std::string());
-  if (!title) return std::move(title).take_error();
+  auto title = TRY(options.is_object() && options.contains("title") ? decode_value<std::string>(options["title"])
+                                                                    : Result<std::string>(std::string()));
   std::string body = options.is_object() && options.contains("body") && options["body"].is_string()
                          ? options["body"].get<std::string>()
                          : std::string();
-  (void)app.shell.notify(*title, body);
+  (void)app.shell.notify(title, body);
   return Json(nullptr);
 }
 
 Outcome status_answer(Status status) {
-  if (!status) return std::move(status).take_error();
+  TRY(std::move(status));
   return Json(nullptr);
 }
 
@@ -60,17 +58,14 @@ std::vector<Command> gtk_plugin_commands(GtkShell& shell) {
       {"plugin:window-state|filename", RunOn::main_thread, fixed(kWindowStateFile)},
       {"plugin:window-state|save_window_state", RunOn::main_thread,
        [&shell](App&, const Invocation& call) -> Outcome {
-         auto flags = call.args.uint32("flags");
-         if (!flags) return std::move(flags).take_error();
-         return status_answer(shell.save_window_state(*flags));
+         auto flags = TRY(call.args.uint32("flags"));
+         return status_answer(shell.save_window_state(flags));
        }},
       {"plugin:window-state|restore_state", RunOn::main_thread,
        [&shell](App&, const Invocation& call) -> Outcome {
-         auto label = call.args.text("label");
-         if (!label) return std::move(label).take_error();
-         auto flags = call.args.uint32("flags");
-         if (!flags) return std::move(flags).take_error();
-         return status_answer(shell.restore_window_state(*label, *flags));
+         auto label = TRY(call.args.text("label"));
+         auto flags = TRY(call.args.uint32("flags"));
+         return status_answer(shell.restore_window_state(label, flags));
        }},
   };
 }

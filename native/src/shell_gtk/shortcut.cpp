@@ -9,8 +9,7 @@ namespace pelkin {
 
 Result<std::unique_ptr<GlobalShortcut>> GlobalShortcut::bind(const std::string& shortcut,
                                                              std::function<void(ShortcutState)> handler) {
-  auto keystring = gtk_accelerator(shortcut);
-  if (!keystring) return std::move(keystring).take_error();
+  auto keystring = TRY(gtk_accelerator(shortcut));
   static const bool ready = [] {
     keybinder_init();
     // Cooked accelerators drop Shift from "<Super><Shift>A" and the grab never fires.
@@ -19,7 +18,7 @@ Result<std::unique_ptr<GlobalShortcut>> GlobalShortcut::bind(const std::string& 
   }();
   (void)ready;
   if (!keybinder_supported()) return fail("global shortcuts need an X11 display");
-  std::unique_ptr<GlobalShortcut> bound(new GlobalShortcut(*keystring, std::move(handler)));
+  std::unique_ptr<GlobalShortcut> bound(new GlobalShortcut(keystring, std::move(handler)));
   if (!keybinder_bind(bound->keystring_.c_str(), fired, bound.get()))
     return fail(shortcut + " is held by another program or cannot be grabbed");
   bound->bound_ = true;

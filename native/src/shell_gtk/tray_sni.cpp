@@ -338,7 +338,7 @@ class SniTray final : public Tray {
 
 Result<std::unique_ptr<Tray>> create_sni_tray(const TraySpec& spec, const WindowIcon& icon, TrayHandlers handlers) {
   auto tray = std::make_unique<SniTray>(spec, icon, std::move(handlers));
-  if (auto started = tray->start(); !started) return std::move(started).take_error();
+  TRY(tray->start());
   return std::unique_ptr<Tray>(std::move(tray));
 }
 

@@ -13,23 +13,19 @@ Outcome list_hosts(SshManager& manager) {
 }
 
 Outcome save_host(SshManager& manager, SshHost host) {
-  if (auto s = manager.save_host(std::move(host)); !s) return fail(s.error());
+  TRY(manager.save_host(std::move(host)));
   return Json(nullptr);
 }
 
 Outcome delete_host(SshManager& manager, const std::string& host_id) {
-  if (auto s = manager.delete_host(host_id); !s) return fail(s.error());
+  TRY(manager.delete_host(host_id));
   return Json(nullptr);
 }
 
-Outcome test_connection(SshManager& manager, const SshHost& host) {
-  auto r = manager.test_connection(host);
-  if (!r) return fail(r.error());
-  return Json(*r);
-}
+Outcome test_connection(SshManager& manager, const SshHost& host) { return Json(TRY(manager.test_connection(host))); }
 
 Outcome connect(SshManager& manager, const SshHost& host) {
-  if (auto s = manager.connect(host); !s) return fail(s.error());
+  TRY(manager.connect(host));
   return Json(nullptr);
 }
 
@@ -48,9 +44,7 @@ void exec(SshManager& manager, const std::string& host_id, const std::string& co
 }
 
 Outcome system_info(SshManager& manager, const std::string& host_id) {
-  auto info = get_system_info(manager, host_id);
-  if (!info) return fail(info.error());
-  return info->to_json();
+  return TRY(get_system_info(manager, host_id)).to_json();
 }
 
 Outcome all_status(SshManager& manager) {

@@ -11,9 +11,7 @@ constexpr std::size_t field_count = 10;
 
 template <class T>
 Status read_element(const Json& value, T& out) {
-  auto r = decode_value<T>(value);
-  if (!r) return fail(r.error());
-  out = std::move(*r);
+  out = TRY(decode_value<T>(value));
   return done();
 }
 
@@ -24,7 +22,7 @@ Status read_element(const Json& value, std::optional<T>& out) {
     return done();
   }
   T v;
-  if (auto s = read_element(value, v); !s) return s;
+  TRY(read_element(value, v));
   out = std::move(v);
   return done();
 }
@@ -37,7 +35,7 @@ Result<SshHost> from_array(const Json& a) {
        {read_element(a[0], h.id), read_element(a[1], h.name), read_element(a[2], h.host), read_element(a[3], h.port),
         read_element(a[4], h.username), read_element(a[5], h.auth_type), read_element(a[6], h.password),
         read_element(a[7], h.private_key_path), read_element(a[8], h.group), read_element(a[9], h.color)})
-    if (!s) return fail(s.error());
+    TRY(s);
   return h;
 }
 
@@ -48,19 +46,18 @@ Json optional_json(const std::optional<std::string>& v) { return v ? Json(*v) : 
 Result<SshHost> SshHost::from_json(const Json& value) {
   if (value.is_array()) return from_array(value);
   SshHost h;
-  auto s = RecordReader(value, "SshHost")
-               .required("id", h.id)
-               .required("name", h.name)
-               .required("host", h.host)
-               .required("port", h.port)
-               .required("username", h.username)
-               .required("auth_type", h.auth_type)
-               .optional("password", h.password)
-               .optional("private_key_path", h.private_key_path)
-               .optional("group", h.group)
-               .optional("color", h.color)
-               .finish();
-  if (!s) return fail(s.error());
+  TRY(RecordReader(value, "SshHost")
+          .required("id", h.id)
+          .required("name", h.name)
+          .required("host", h.host)
+          .required("port", h.port)
+          .required("username", h.username)
+          .required("auth_type", h.auth_type)
+          .optional("password", h.password)
+          .optional("private_key_path", h.private_key_path)
+          .optional("group", h.group)
+          .optional("color", h.color)
+          .finish());
   return h;
 }
 

@@ -102,15 +102,13 @@ Status check_field_sizes(const SshHost& host) {
 
 Result<std::vector<SshHost>> parse_hosts_file(const std::string& text) {
   if (text.starts_with("\xEF\xBB\xBF")) return fail("byte order mark");
-  auto value = parse_without_repeated_fields(text);
-  if (!value) return fail(value.error());
-  if (!value->is_array()) return fail(invalid_type(*value, "a sequence"));
+  auto value = TRY(parse_without_repeated_fields(text));
+  if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
   std::vector<SshHost> hosts;
-  for (const auto& element : *value) {
-    auto host = SshHost::from_json(element);
-    if (!host) return fail(host.error());
-    host->password.reset();
-    hosts.push_back(std::move(*host));
+  for (const auto& element : value) {
+    auto host = TRY(SshHost::from_json(element));
+    host.password.reset();
+    hosts.push_back(std::move(host));
   }
   return hosts;
 }
@@ -129,8 +127,8 @@ HostStore HostStore::load(std::filesystem::path file) {
 }
 
 Status HostStore::save(SshHost host) {
-  if (auto s = check_field_sizes(host); !s) return s;
-  if (auto s = check_host_address(host.host); !s) return s;
+  TRY(check_field_sizes(host));
+  TRY(check_host_address(host.host));
   std::vector<SshHost> hosts = hosts_;
   auto it = std::find_if(hosts.begin(), hosts.end(), [&](const SshHost& h) { return h.id == host.id; });
   if (it != hosts.end())

@@ -58,16 +58,15 @@ std::optional<std::string> KnownHosts::recorded_type(const std::string& host, st
 
 Status KnownHosts::check(const std::string& host, std::uint16_t port, const HostKey& key) {
   std::lock_guard lock(mutex_);
-  auto entries = read_entries(file_);
-  if (!entries) return fail(entries.error());
+  auto entries = TRY(read_entries(file_));
   std::string name = known_host_name(host);
-  auto found = entries_of(*entries, name, port);
+  auto found = entries_of(entries, name, port);
   for (const Json* e : found)
     if (e->value("type", Json()) != Json(key.type) || e->value("key", Json()) != Json(key.base64))
       return fail("服务器的主机密钥与记录不符（收到 " + key.type + " " + key.fingerprint + "），已拒绝连接");
   if (!found.empty()) return done();
-  entries->push_back(Json{{"host", name}, {"port", port}, {"type", key.type}, {"key", key.base64}});
-  if (auto s = write_private_file(file_, entries->dump(2)); !s)
+  entries.push_back(Json{{"host", name}, {"port", port}, {"type", key.type}, {"key", key.base64}});
+  if (auto s = write_private_file(file_, entries.dump(2)); !s)
     return fail("无法记录主机密钥 " + file_.string() + ": " + s.error());
   return done();
 }

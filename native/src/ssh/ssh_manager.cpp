@@ -135,7 +135,7 @@ std::filesystem::path expand_home(const std::string& path) {
 
 Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
                                               const SshTimeouts& timeouts) {
-  if (auto s = check_host_address(host.host); !s) return fail(s.error());
+  TRY(check_host_address(host.host));
   ssh_session s = ssh_new();
   if (!s) return fail("连接失败: 无法创建会话");
   struct Release {
@@ -159,7 +159,7 @@ Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& k
   if (auto trusted = known_hosts.check(host.host, host.port, *key); !trusted)
     return fail("连接失败: " + trusted.error());
 
-  if (auto auth = authenticate(s, host, timeouts); !auth) return fail(auth.error());
+  TRY(authenticate(s, host, timeouts));
   release.s = nullptr;
   return std::make_shared<Session>(s);
 }
@@ -212,7 +212,7 @@ Status SshManager::delete_host(const std::string& id) {
   {
     std::lock_guard hosts(hosts_mutex_);
     // A delete the file does not take changes nothing, its session included.
-    if (auto s = store_.remove(id); !s) return s;
+    TRY(store_.remove(id));
     std::lock_guard sessions(sessions_mutex_);
     removed = take_session(id);
   }
@@ -236,20 +236,17 @@ Status SshManager::connect(const SshHost& host) {
   }
   if (old) old->close();  // a failed reconnect leaves the host without a session
 
-  auto opened = open_session(host, known_hosts_, timeouts_);
-  if (!opened) return fail(opened.error());
+  auto opened = TRY(open_session(host, known_hosts_, timeouts_));
   {
     std::lock_guard lock(sessions_mutex_);
-    std::swap(sessions_[host.id], *opened);  // a concurrent connect's session comes back to be closed
+    std::swap(sessions_[host.id], opened);  // a concurrent connect's session comes back to be closed
   }
-  if (*opened) (*opened)->close();
+  if (opened) opened->close();
   return done();
 }
 
 Result<std::string> SshManager::test_connection(const SshHost& host) {
-  auto opened = open_session(host, known_hosts_, timeouts_);
-  if (!opened) return fail(opened.error());
-  (*opened)->close();
+  TRY(open_session(host, known_hosts_, timeouts_))->close();
   return std::string("连接成功");
 }
 

@@ -32,9 +32,7 @@ Result<UpdaterConfig> read_updater_config(const Json& settings) {
   }
   auto pubkey = settings.find("pubkey");
   if (pubkey == settings.end() || !pubkey->is_string()) return fail("the updater has no public key configured");
-  auto key = read_public_key(pubkey->get_ref<const std::string&>());
-  if (!key) return std::move(key).take_error();
-  config.key = *key;
+  config.key = TRY(read_public_key(pubkey->get_ref<const std::string&>()));
   return config;
 }
 
@@ -44,8 +42,7 @@ HttpClient make_update_client() {
 
 Result<std::optional<Release>> check_release(const UpdaterConfig& config, const UpdateTarget& target,
                                              const HttpClient& client) {
-  auto current = parse_semver(target.current_version);
-  if (!current) return std::move(current).take_error();
+  auto current = TRY(parse_semver(target.current_version));
   std::string last_error = "no update endpoint answered";
   for (const auto& endpoint : config.endpoints) {
     std::string url = fill_endpoint(endpoint, target);
@@ -63,9 +60,8 @@ Result<std::optional<Release>> check_release(const UpdaterConfig& config, const 
                   " MiB");
     auto record = parse_json(reply.body);
     if (!record) return fail("the updater response is not JSON: " + record.error());
-    auto release = read_release(*record, target);
-    if (!release) return std::move(release).take_error();
-    if (release->semver > *current) return std::optional<Release>(std::move(*release));
+    auto release = TRY(read_release(*record, target));
+    if (release.semver > current) return std::optional<Release>(std::move(release));
     return std::optional<Release>{};
   }
   return fail(last_error);
@@ -73,29 +69,27 @@ Result<std::optional<Release>> check_release(const UpdaterConfig& config, const 
 
 Status download_release(const Release& release, const UpdaterConfig& config, const UpdateTarget& target,
                         const HttpClient& client, const std::filesystem::path& file) {
-  auto writer = PackageWriter::create(file);
-  if (!writer) return std::move(writer).take_error();
+  auto writer = TRY(PackageWriter::create(file));
   std::optional<Error> write_error;
   auto sink = [&](std::string_view bytes) {
-    auto wrote = writer->write(bytes);
+    auto wrote = writer.write(bytes);
     if (!wrote) write_error = std::move(wrote).take_error();
     return !write_error;
   };
   HttpReply reply = client.send("GET", release.url, std::nullopt, kDownloadTimeout, "application/octet-stream",
-                                {.max_bytes = writer->limit(), .sink = sink});
+                                {.max_bytes = writer.limit(), .sink = sink});
   if (reply.error && !reply.head_received) return fail("the update download failed: " + *reply.error);
   if (reply.status < 200 || reply.status > 299)
     return fail("Download request failed with status: " + std::to_string(reply.status));
   if (write_error) return *write_error;
-  if (reply.too_large) return fail(writer->over_limit());
+  if (reply.too_large) return fail(writer.over_limit());
   if (reply.error) return fail("the update download failed: " + *reply.error);
-  if (auto closed = writer->close(); !closed) return closed;
+  TRY(writer.close());
 
-  auto comment = verify_file(file, release.signature, config.key);
-  if (!comment) return std::move(comment).take_error();
+  auto comment = TRY(verify_file(file, release.signature, config.key));
   // The signature binds the package to its version: an old signed package offered as a newer release is refused.
   std::string expected = package_file_name(release.version, target);
-  if (signed_file_name(*comment) != expected)
+  if (signed_file_name(comment) != expected)
     return fail("the update signature is for another package than " + expected);
   return done();
 }

@@ -18,10 +18,9 @@ struct Updater {
 };
 
 Result<std::unique_ptr<Updater>> make_updater(const UpdateSite& site) {
-  auto config = read_updater_config(site.settings);
-  if (!config) return std::move(config).take_error();
+  auto config = TRY(read_updater_config(site.settings));
   return std::unique_ptr<Updater>(
-      new Updater{std::move(*config), this_build(site.current_version), make_update_client()});
+      new Updater{std::move(config), this_build(site.current_version), make_update_client()});
 }
 
 // One install at a time: a second one would race the first over the same folder.
@@ -42,12 +41,9 @@ std::atomic<bool> come_up{false};
 
 // The staging folder with the package is gone again before the restart.
 Result<Swapped> download_and_install(const Release& release, const Updater& updater, const UpdateSite& site) {
-  auto staging = stage_for(site.install);
-  if (!staging) return std::move(staging).take_error();
-  if (auto downloaded = download_release(release, updater.config, updater.target, updater.client, staging->package());
-      !downloaded)
-    return std::move(downloaded).take_error();
-  return install_package(*staging, release.signature, site.install, site.pkexec);
+  auto staging = TRY(stage_for(site.install));
+  TRY(download_release(release, updater.config, updater.target, updater.client, staging.package()));
+  return install_package(staging, release.signature, site.install, site.pkexec);
 }
 
 Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
@@ -67,9 +63,8 @@ UpdateSite running_site(App& app) {
 }
 
 Outcome check_for_updates(const UpdateSite& site) {
-  auto updater = make_updater(site);
-  if (!updater) return std::move(updater).take_error();
-  auto release = check_release((*updater)->config, (*updater)->target, (*updater)->client);
+  auto updater = TRY(make_updater(site));
+  auto release = check_release(updater->config, updater->target, updater->client);
   if (!release) return fail("检查更新失败: " + release.error());
   // Keys in alphabetical order, written compactly.
   Json info = Json::object();
@@ -88,15 +83,12 @@ Outcome check_for_updates(const UpdateSite& site) {
 Outcome install_update(const UpdateSite& site) {
   InstallClaim claim;
   if (!claim.held) return fail("an update is already being installed");
-  auto updater = make_updater(site);
-  if (!updater) return std::move(updater).take_error();
-  const auto& [config, target, client] = **updater;
-  auto release = check_release(config, target, client);
-  if (!release) return std::move(release).take_error();
-  if (!*release) return Json(nullptr);
-  auto swapped = download_and_install(**release, **updater, site);
-  if (!swapped) return std::move(swapped).take_error();
-  return site.restart(*swapped);
+  auto updater = TRY(make_updater(site));
+  const auto& [config, target, client] = *updater;
+  auto release = TRY(check_release(config, target, client));
+  if (!release) return Json(nullptr);
+  auto swapped = TRY(download_and_install(*release, *updater, site));
+  return site.restart(swapped);
 }
 
 std::vector<Command> commands() {

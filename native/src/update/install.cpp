@@ -48,13 +48,12 @@ Status check_install_folder(const fs::path& install) {
 Result<Staging> stage_for(const fs::path& given) {
   std::error_code ec;
   fs::path install = fs::weakly_canonical(given, ec);
-  if (auto marked = check_install_folder(install); !marked) return std::move(marked).take_error();
+  TRY(check_install_folder(install));
   fs::path parent = install.parent_path();
   bool writable = ::access(parent.c_str(), W_OK) == 0 && ::access(install.c_str(), W_OK) == 0;
   if (!writable) return Staging::create(fs::temp_directory_path(ec), install);
-  auto lock = take_update_lock(install);
-  if (!lock) return std::move(lock).take_error();
-  return Staging::create(parent, install, std::move(*lock));
+  auto lock = TRY(take_update_lock(install));
+  return Staging::create(parent, install, std::move(lock));
 }
 
 Result<Swapped> install_package(const Staging& staging, std::string_view signature, const fs::path& given,
@@ -65,20 +64,18 @@ Result<Swapped> install_package(const Staging& staging, std::string_view signatu
     if (::access(pkexec.c_str(), X_OK) != 0)
       return fail(install.string() + " is not writable and " + pkexec.string() +
                   " is not there to ask for administrator rights; nothing was installed");
-    auto keeper = install_with_rights(staging.package(), signature, install, pkexec);
-    if (!keeper) return std::move(keeper).take_error();
-    return Swapped{install, std::nullopt, std::make_shared<UniqueFd>(std::move(*keeper)), nullptr};
+    auto keeper = TRY(install_with_rights(staging.package(), signature, install, pkexec));
+    return Swapped{install, std::nullopt, std::make_shared<UniqueFd>(std::move(keeper)), nullptr};
   }
-  auto old = unpack_and_swap(staging, install);
-  if (!old) return std::move(old).take_error();
-  return Swapped{install, *old, nullptr, staging.lock()};
+  auto old = TRY(unpack_and_swap(staging, install));
+  return Swapped{install, old, nullptr, staging.lock()};
 }
 
 Result<fs::path> unpack_and_swap(const Staging& staging, const fs::path& install) {
   fs::path fresh = staging.unpacked();
-  if (auto unpacked = unpack_package(staging.package(), fresh); !unpacked) return std::move(unpacked).take_error();
-  if (auto checked = check_new_folder(fresh); !checked) return std::move(checked).take_error();
-  if (auto sealed = seal_folder(fresh); !sealed) return std::move(sealed).take_error();
+  TRY(unpack_package(staging.package(), fresh));
+  TRY(check_new_folder(fresh));
+  TRY(seal_folder(fresh));
   // The new folder waits under the old folder's name, and one exchange then
   // puts each in the other's place. A crash before it leaves only a leftover.
   fs::path old = install.parent_path() / beside_name(install, "old");

@@ -112,9 +112,8 @@ Result<std::string> verify_file(const std::filesystem::path& file, std::string_v
     return fail("the update was signed with another key than the configured public key");
   const std::uint8_t* sig = blob->data() + 10;
 
-  auto digest = hash_file(file);
-  if (!digest) return std::move(digest).take_error();
-  if (crypto_sign_verify_detached(sig, digest->data(), digest->size(), key.key.data()) != 0)
+  auto digest = TRY(hash_file(file));
+  if (crypto_sign_verify_detached(sig, digest.data(), digest.size(), key.key.data()) != 0)
     return fail("the update signature does not match the downloaded package");
 
   std::string comment(lines[2].substr(kTrustedPrefix.size()));

@@ -97,8 +97,7 @@ Status unpack_entries(archive* in, archive* out, const fs::path& into) {
 
     if (archive_write_header(out, entry) != ARCHIVE_OK)
       return fail(std::string("unpacking the update failed: ") + archive_error_string(out));
-    if (archive_entry_size(entry) > 0)
-      if (auto copied = copy_data(in, out); !copied) return copied;
+    if (archive_entry_size(entry) > 0) TRY(copy_data(in, out));
     if (archive_write_finish_entry(out) != ARCHIVE_OK)
       return fail(std::string("unpacking the update failed: ") + archive_error_string(out));
   }
@@ -175,7 +174,7 @@ Status seal_folder(const fs::path& folder) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (auto sealed = seal(it->path()); !sealed) return sealed;
+    TRY(seal(it->path()));
   if (ec) return fail("flushing the update to disk failed: " + ec.message());
   return seal(folder);
 }

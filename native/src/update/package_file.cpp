@@ -46,13 +46,13 @@ Status PackageWriter::write(std::string_view bytes) {
 Status PackageWriter::write_from(int fd, std::string_view first, std::uint64_t size) {
   if (size > limit_) return fail(over_limit());
   if (first.size() > size) return fail("the update package handed over is longer than announced");
-  if (auto wrote = write(first); !wrote) return wrote;
+  TRY(write(first));
   std::vector<char> buffer(64 * 1024);
   while (written_ < size) {
     ssize_t n = read_some(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - written_));
     if (n < 0) return fail("reading the update package failed: " + error_text());
     if (n == 0) return fail("the update package handed over ended early");
-    if (auto wrote = write({buffer.data(), static_cast<std::size_t>(n)}); !wrote) return wrote;
+    TRY(write({buffer.data(), static_cast<std::size_t>(n)}));
   }
   return done();
 }

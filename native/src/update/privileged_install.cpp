@@ -89,47 +89,38 @@ Result<Swapped> privileged_install(const CompiledConfig& config) {
   const Json* settings = config.plugins.contains("updater") ? &config.plugins["updater"] : nullptr;
   if (!settings || !settings->contains("pubkey") || !(*settings)["pubkey"].is_string())
     return fail("the updater has no public key configured");
-  auto key = read_public_key((*settings)["pubkey"].get_ref<const std::string&>());
-  if (!key) return std::move(key).take_error();
-  auto own = parse_semver(config.version);
-  if (!own) return std::move(own).take_error();
+  auto key = TRY(read_public_key((*settings)["pubkey"].get_ref<const std::string&>()));
+  auto own = TRY(parse_semver(config.version));
 
   fs::path install = running_install_folder();
-  if (auto trusted = trusted_by_root(install); !trusted) return std::move(trusted).take_error();
-  if (auto marked = check_install_folder(install); !marked) return std::move(marked).take_error();
-  auto lock = take_update_lock(install);
-  if (!lock) return std::move(lock).take_error();
+  TRY(trusted_by_root(install));
+  TRY(check_install_folder(install));
+  auto lock = TRY(take_update_lock(install));
   // Under the lock no keeper of an earlier install runs: what they left is no one's.
   remove_leftovers(install, std::nullopt);
-  auto staging = Staging::create(install.parent_path(), install, std::move(*lock));
-  if (!staging) return std::move(staging).take_error();
+  auto staging = TRY(Staging::create(install.parent_path(), install, std::move(lock)));
 
   std::string rest;
-  auto signature = read_line(STDIN_FILENO, rest, kMaxSignatureLine, "update signature");
-  if (!signature) return std::move(signature).take_error();
-  auto size_line = read_line(STDIN_FILENO, rest, 20, "update package size");
-  if (!size_line) return std::move(size_line).take_error();
+  auto signature = TRY(read_line(STDIN_FILENO, rest, kMaxSignatureLine, "update signature"));
+  auto size_line = TRY(read_line(STDIN_FILENO, rest, 20, "update package size"));
   std::uint64_t size = 0;
-  if (auto [end, ec] = std::from_chars(size_line->data(), size_line->data() + size_line->size(), size);
-      ec != std::errc() || end != size_line->data() + size_line->size())
+  if (auto [end, ec] = std::from_chars(size_line.data(), size_line.data() + size_line.size(), size);
+      ec != std::errc() || end != size_line.data() + size_line.size())
     return fail("the update package size handed to the privileged step is not a number");
-  auto writer = PackageWriter::create(staging->package());
-  if (!writer) return std::move(writer).take_error();
-  if (auto read = writer->write_from(STDIN_FILENO, rest, size); !read) return std::move(read).take_error();
-  if (auto closed = writer->close(); !closed) return std::move(closed).take_error();
+  auto writer = TRY(PackageWriter::create(staging.package()));
+  TRY(writer.write_from(STDIN_FILENO, rest, size));
+  TRY(writer.close());
 
-  auto comment = verify_file(staging->package(), *signature, *key);
-  if (!comment) return std::move(comment).take_error();
+  auto comment = TRY(verify_file(staging.package(), signature, key));
   // Only a newer release: an older signed package must not be pushed in.
-  std::string name(signed_file_name(*comment));
+  std::string name(signed_file_name(comment));
   auto version = parse_semver(package_version(name, this_build(config.version)));
   if (!version) return fail("the update signature names no package of this program: " + name);
-  if (*version <= *own)
+  if (*version <= own)
     return fail("the update package " + name + " is not newer than the installed version " + config.version);
 
-  auto old = unpack_and_swap(*staging, install);
-  if (!old) return std::move(old).take_error();
-  return Swapped{install, *old, nullptr, staging->lock()};
+  auto old = TRY(unpack_and_swap(staging, install));
+  return Swapped{install, old, nullptr, staging.lock()};
 }
 
 }  // namespace

@@ -73,10 +73,8 @@ Result<Release> read_release(const Json& record, const UpdateTarget& target) {
   Release release;
   const std::string* version = text_field(record, "version");
   if (!version) return fail("the `version` field was not set on the updater response");
-  auto semver = parse_semver(*version);
-  if (!semver) return std::move(semver).take_error();
+  release.semver = TRY(parse_semver(*version));
   release.version = *version;
-  release.semver = std::move(*semver);
 
   if (auto it = record.find("notes"); it != record.end() && !it->is_null()) {
     if (!it->is_string()) return fail("the `notes` field of the updater response is not text");
@@ -84,9 +82,7 @@ Result<Release> read_release(const Json& record, const UpdateTarget& target) {
   }
   if (auto it = record.find("pub_date"); it != record.end() && !it->is_null()) {
     if (!it->is_string()) return fail("the `pub_date` field of the updater response is not text");
-    auto date = format_release_date(it->get_ref<const std::string&>());
-    if (!date) return std::move(date).take_error();
-    release.date = std::move(*date);
+    release.date = TRY(format_release_date(it->get_ref<const std::string&>()));
   }
 
   const Json* entry = &record;

@@ -46,7 +46,7 @@ struct Named {
     Named n;
     RecordReader r(v, "Named");
     r.required("name", n.name);
-    if (auto s = r.finish(); !s) return std::move(s).take_error();
+    TRY(r.finish());
     return n;
   }
 };

@@ -14,12 +14,11 @@ struct ArgCase {
 void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
 
 Result<Json> decode(const CommandArgs& a, std::string_view kind) {
-  if (kind == "text") { auto r = a.text("k"); if (!r) return fail(r.error()); return Json(*r); }
-  if (kind == "number") { auto r = a.number("k"); if (!r) return fail(r.error()); return Json(*r); }
+  if (kind == "text") return Json(TRY(a.text("k")));
+  if (kind == "number") return Json(TRY(a.number("k")));
   if (kind == "value") return a.value("k");
-  auto r = a.optional_text("k");
-  if (!r) return fail(r.error());
-  return *r ? Json(**r) : Json("<absent>");
+  auto text = TRY(a.optional_text("k"));
+  return text ? Json(*text) : Json("<absent>");
 }
 
 class ArgumentKinds : public ::testing::TestWithParam<ArgCase> {};
@@ -57,7 +56,7 @@ struct Pair {
   std::string a, b;
   static Result<Pair> from_json(const Json& v) {
     Pair p;
-    if (auto s = RecordReader(v, "Pair").required("a", p.a).required("b", p.b).finish(); !s) return fail(s.error());
+    TRY(RecordReader(v, "Pair").required("a", p.a).required("b", p.b).finish());
     return p;
   }
 };

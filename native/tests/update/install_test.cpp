@@ -37,10 +37,9 @@ class Install : public ::testing::Test {
 
   // The package staged as a download would be, then installed.
   Result<Swapped> install_bytes(const std::string& package) {
-    auto staging = stage_for(install);
-    if (!staging) return std::move(staging).take_error();
-    write_file(staging->package(), package);
-    return install_package(*staging, "", install, kPkexec);
+    auto staging = TRY(stage_for(install));
+    write_file(staging.package(), package);
+    return install_package(staging, "", install, kPkexec);
   }
   // A folder that nobody, root included, may rename (as root, on ext4).
   static void set_immutable(const fs::path& folder, bool on) {

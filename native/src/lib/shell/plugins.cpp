@@ -20,28 +20,24 @@ Command window_command(std::string_view name, R (Window::*method)()) {
   return {name, RunOn::main_thread, [method](App& app, const Invocation& call) -> Outcome {
             Window* w = target_window(app, call);
             if (!w) return fail("window not found");
-            auto r = (w->*method)();
-            if (!r) return fail(r.error());
+            auto value = TRY((w->*method)());
             if constexpr (std::is_same_v<R, Status>)
               return Json(nullptr);
             else
-              return Json(*r);
+              return Json(value);
           }};
 }
 
 Outcome listen(App& app, const Invocation& call) {
-  auto event = call.args.text("event");
-  if (!event) return std::move(event).take_error();
-  auto id = call.args.uint32("handler");
-  if (!id) return std::move(id).take_error();
-  app.events.listen(call.window, *event, *id);
-  return Json(*id);
+  auto event = TRY(call.args.text("event"));
+  auto id = TRY(call.args.uint32("handler"));
+  app.events.listen(call.window, event, id);
+  return Json(id);
 }
 
 Outcome unlisten(App& app, const Invocation& call) {
-  auto id = call.args.uint32("eventId");
-  if (!id) return std::move(id).take_error();
-  app.events.unlisten(call.window, *id);
+  auto id = TRY(call.args.uint32("eventId"));
+  app.events.unlisten(call.window, id);
   return Json(nullptr);
 }
 
@@ -51,18 +47,15 @@ Json payload_of(const Invocation& call) {
 }
 
 Outcome emit(App& app, const Invocation& call) {
-  auto event = call.args.text("event");
-  if (!event) return std::move(event).take_error();
-  app.shell.emit(*event, payload_of(call));
+  auto event = TRY(call.args.text("event"));
+  app.shell.emit(event, payload_of(call));
   return Json(nullptr);
 }
 
 Outcome emit_to(App& app, const Invocation& call) {
-  auto event = call.args.text("event");
-  if (!event) return std::move(event).take_error();
-  auto target = call.args.text("target");
-  if (!target) return std::move(target).take_error();
-  app.shell.emit_to(*target, *event, payload_of(call));
+  auto event = TRY(call.args.text("event"));
+  auto target = TRY(call.args.text("target"));
+  app.shell.emit_to(target, event, payload_of(call));
   return Json(nullptr);
 }
 
