@@ -62,9 +62,8 @@ export function useLineWindow(
 
   const offsets = useMemo(() => {
     if (!metrics) return null;
-    const cache = heights.current;
     const face = `${metrics.width}/${metrics.rowHeight}/${metrics.charWidth}`;
-    if (cache.metrics !== face) heights.current = { metrics: face, measured: new Map(), estimated: new Map() };
+    if (heights.current.metrics !== face) heights.current = { metrics: face, measured: new Map(), estimated: new Map() };
     const { measured, estimated } = heights.current;
     // Lines dropped before the first are forgotten.
     for (const map of [measured, estimated]) {
