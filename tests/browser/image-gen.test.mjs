@@ -1,6 +1,6 @@
 // The image generation view in Chromium against the mock web service: text to image, an edit of
-// an uploaded image, an oversized file refused before any request, regenerate, preview keys and
-// copy link.
+// an uploaded image, uploads that overlap, an oversized file refused before any request,
+// regenerate, preview keys, copy link, and a download that gets no image in time.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -9,10 +9,15 @@ import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { SERVICE_BASE } from '../harness/service-host.mjs';
 import { REPO_ROOT } from '../harness/site.mjs';
-import { createWebService } from '../harness/web-service.mjs';
+import { createWebService, neverAnswer } from '../harness/web-service.mjs';
 
 const PNG = readFileSync(join(REPO_ROOT, 'web/public/icon-192.png'));
 const IMAGES = Array.from({ length: 8 }, (_, i) => `/img/${i}.png`);
+// The page's limit for an image it fetches (web/src/lib/time-limits.ts).
+const IMAGE_LOAD_MS = 60000;
+// A generation with this prompt answers an image the service never sends.
+const SLOW_PROMPT = '下载不到的图';
+const SLOW_IMAGE = `${SERVICE_BASE}/img/slow.png`;
 
 describe('image generation view', { timeout: 90000 }, () => {
   const service = createWebService();
@@ -20,18 +25,24 @@ describe('image generation view', { timeout: 90000 }, () => {
   let served = 0;
 
   before(() => {
-    for (const path of [...IMAGES, '/uploads/source.png']) service.route('GET', path, () => ({ body: PNG, type: 'image/png' }));
+    for (const path of [...IMAGES, '/uploads/source.png', '/uploads/a.png', '/uploads/b.png']) {
+      service.route('GET', path, () => ({ body: PNG, type: 'image/png' }));
+    }
+    service.route('GET', '/img/slow.png', neverAnswer);
     service.route('GET', '/api/image/models', () => ({ json: { models: ['model-a', { id: 'model-b', name: 'Model B', description: '第二个' }] } }));
     // Each generate answers as many new addresses as were asked for, from the service host.
     service.route('POST', '/api/image/generate', ({ body }) => ({
-      json: { images: Array.from({ length: body.count }, () => `${SERVICE_BASE}${IMAGES[served++ % IMAGES.length]}`), urls: ['ignored'] },
+      json: {
+        images: Array.from({ length: body.count }, () => (body.prompt === SLOW_PROMPT ? SLOW_IMAGE : `${SERVICE_BASE}${IMAGES[served++ % IMAGES.length]}`)),
+        urls: ['ignored'],
+      },
     }));
     service.route('POST', '/api/image/edit', () => ({ json: { data: { urls: [`${SERVICE_BASE}${IMAGES[7]}`] } } }));
     service.route('POST', '/api/upload', () => ({ json: { data: { url: `${SERVICE_BASE}/uploads/source.png` } } }));
   });
 
-  async function openView() {
-    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A) });
+  async function openView({ clock = false } = {}) {
+    const page = await openApp(suite.browser, suite.site, { storage: signedIn(USER_A), clock });
     await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
     await page.locator('.pelkin-nav__item[aria-label="图片生成"]').click();
     await page.locator('.imggen-model__name', { hasText: 'model-a' }).waitFor();
@@ -105,6 +116,75 @@ describe('image generation view', { timeout: 90000 }, () => {
         prompt: '换成星空背景', imageUrl: `${SERVICE_BASE}/uploads/source.png`, model: 'model-a', strength: 0.6,
       });
     } finally {
+      await page.close();
+    }
+  });
+
+  it('keeps "编辑图片" disabled while the source uploads, and an older upload\'s end leaves the newer one running', async () => {
+    // Each upload waits until the test answers it with an address.
+    const held = [];
+    service.route('POST', '/api/upload', () => new Promise((resolve) => held.push((path) => resolve({ json: { url: `${SERVICE_BASE}${path}` } }))));
+    const page = await openView();
+    try {
+      await page.getByRole('tab', { name: '图生图' }).click();
+      await page.getByPlaceholder(/描述你想要的修改/).fill('换成星空背景');
+      const chooser = page.locator('.imggen-upload input[type=file]');
+      const submit = page.getByRole('button', { name: '编辑图片' });
+      const busy = page.locator('.imggen-upload__busy', { hasText: '上传中…' });
+      await chooser.setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: PNG });
+      await busy.waitFor();
+      assert.equal(await submit.isDisabled(), true);
+      // "更换" while the first upload runs: a second one.
+      await chooser.setInputFiles({ name: 'b.png', mimeType: 'image/png', buffer: PNG });
+      for (let i = 0; i < 250 && held.length < 2; i++) await page.waitForTimeout(20);
+      assert.equal(held.length, 2);
+
+      const answered = page.waitForResponse((r) => r.url().endsWith('/api/upload'));
+      held[0]('/uploads/a.png');
+      await answered;
+      await page.waitForTimeout(300);
+      assert.equal(await busy.count(), 1, 'the newer upload still shows its spinner');
+      assert.match(await page.locator('.imggen-upload__preview').getAttribute('src'), /^blob:/);
+      assert.equal(await submit.isDisabled(), true);
+
+      held[1]('/uploads/b.png');
+      await page.locator(`.imggen-upload__preview[src="${SERVICE_BASE}/uploads/b.png"]`).waitFor();
+      assert.equal(await busy.count(), 0);
+      await submit.click();
+      await cards(page).first().waitFor();
+      assert.equal(posted('/api/image/edit').at(-1).body.imageUrl, `${SERVICE_BASE}/uploads/b.png`);
+    } finally {
+      service.route('POST', '/api/upload', () => ({ json: { data: { url: `${SERVICE_BASE}/uploads/source.png` } } }));
+      await page.close();
+    }
+  });
+
+  it('a download that gets no image within the time limit opens the address in a new window', async () => {
+    const page = await openView({ clock: true });
+    try {
+      await page.evaluate(() => {
+        window.__opened = [];
+        window.open = (...args) => void window.__opened.push(args);
+      });
+      await page.getByPlaceholder(/描述你想要生成的画面/).fill(SLOW_PROMPT);
+      await page.getByRole('button', { name: '1', exact: true }).click();
+      await page.getByRole('button', { name: '生成图片' }).click();
+      const card = cards(page).first();
+      await card.waitFor();
+      // The service holds the image: the download's fetch waits.
+      await card.getByRole('button', { name: '下载', exact: true }).click();
+
+      const opened = () => page.evaluate(() => window.__opened);
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+      await page.clock.fastForward(IMAGE_LOAD_MS - 2000);
+      await page.waitForTimeout(300);
+      assert.deepEqual(await opened(), [], 'still waiting short of the limit');
+      await page.clock.fastForward(4000);
+      await page.clock.resume();
+      await page.waitForFunction(() => window.__opened.length > 0);
+      assert.deepEqual(await opened(), [[SLOW_IMAGE, '_blank', 'noopener,noreferrer']]);
+    } finally {
+      await page.unrouteAll({ behavior: 'ignoreErrors' });
       await page.close();
     }
   });

@@ -1,5 +1,5 @@
-// The SSH view in Chromium against the fake shell: adding and testing a host, connecting, the
-// metric poll and its failures, and the terminal.
+// The SSH view in Chromium against the fake shell: adding and testing a host, failed saves and
+// deletes, connecting, the metric poll and its failures, and the terminal with a huge output.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, it } from 'node:test';
@@ -148,6 +148,43 @@ describe('SSH view', { timeout: 120000 }, () => {
     }
   });
 
+  it('a disabled "保存" names the missing field; failed saves and deletes show their texts', async () => {
+    const page = await openSsh({
+      ssh_save_host: { error: '保存主机失败: 磁盘已满' },
+      ssh_delete_host: { error: '删除主机失败: 文件只读' },
+    });
+    try {
+      await card(page).getByRole('button', { name: '删除' }).click();
+      await card(page).locator('.ssh-card__error', { hasText: '删除失败: 删除主机失败: 文件只读' }).waitFor();
+      assert.equal(await card(page).count(), 1);
+
+      await page.getByRole('button', { name: '添加设备' }).click();
+      const save = page.getByRole('button', { name: '保存' });
+      const hint = page.locator('.ssh-form-hint');
+      // After each field is filled: the field still missing, by the disabled button and its hint.
+      for (const [field, value, missing] of [
+        [null, null, '请填写设备名称'],
+        ['[placeholder="我的服务器"]', 'lab', '请填写主机地址'],
+        ['input[name="host"]', '10.0.0.7', null],
+        ['[placeholder="root"]', '  ', '请填写用户名'],
+        ['[placeholder="root"]', 'admin', null],
+      ]) {
+        if (field) await page.locator(field).fill(value);
+        assert.equal(await save.isDisabled(), missing !== null, `${value}`);
+        assert.equal(await save.getAttribute('title'), missing);
+        assert.deepEqual(await hint.allTextContents(), missing ? [missing] : []);
+      }
+
+      await save.click();
+      await page.getByRole('alert').filter({ hasText: '保存失败: 保存主机失败: 磁盘已满' }).waitFor();
+      assert.equal(await page.locator('.ssh-modal__title').textContent(), '添加远程设备');
+      assert.equal(await save.isEnabled(), true);
+      assert.equal(await page.locator('.ssh-card').count(), 1);
+    } finally {
+      await page.close();
+    }
+  });
+
   it('connects, shows the metrics and the network rate from the second poll on', async () => {
     const page = await openSsh({}, { clock: true });
     try {
@@ -288,6 +325,57 @@ describe('SSH view', { timeout: 120000 }, () => {
       const backdrop = await page.locator('.ssh-terminal-overlay').boundingBox();
       await page.locator('.ssh-terminal-overlay').click({ position: { x: 5, y: backdrop.height - 5 } });
       await page.locator('.ssh-terminal').waitFor({ state: 'detached' });
+    } finally {
+      await page.close();
+    }
+  });
+  it('a huge output keeps the terminal bounded: its newest lines, how many were left out, few elements', async () => {
+    const page = await openSsh();
+    try {
+      await connectHost(page);
+      await card(page).getByRole('button', { name: '终端' }).click();
+      // Four million lines (8 MB), as `yes` gives, with the last three told apart; made in the page.
+      await page.evaluate(() => (window.__fakeShell.answers.ssh_exec = 'y\n'.repeat(3_999_997) + 'end 1\nend 2\nend 3'));
+      const input = page.getByPlaceholder('输入命令...');
+      await input.fill('yes');
+      await input.press('Enter');
+      const body = page.locator('.ssh-terminal__body');
+      const lines = page.locator('.ssh-terminal__line');
+      await lines.filter({ hasText: 'end 3' }).waitFor({ timeout: 20000 });
+
+      // The lines kept are the newest 5000: the opening lines and "$ yes" went first.
+      const dropped = page.locator('.ssh-terminal__dropped');
+      assert.equal(await dropped.textContent(), '… 已省略较早的 3,995,004 行输出 …');
+      assert.deepEqual((await lines.allTextContents()).slice(-4), ['end 1', 'end 2', 'end 3', '\u00a0']);
+      // Only the lines in view and a margin are elements, wherever the body stands.
+      const count = () => {
+        const el = document.querySelector('.ssh-terminal__body');
+        const box = el.getBoundingClientRect();
+        const all = [...el.querySelectorAll('.ssh-terminal__line')];
+        const visible = all.filter((line) => {
+          const r = line.getBoundingClientRect();
+          return r.bottom > box.top && r.top < box.bottom;
+        });
+        return { elements: all.length, shown: visible.length };
+      };
+      for (const place of ['end', 'middle', 'top']) {
+        await body.evaluate((el, at) => {
+          el.scrollTop = at === 'top' ? 0 : at === 'middle' ? el.scrollHeight / 2 : el.scrollHeight;
+        }, place);
+        await page.waitForFunction(`(${count})().shown >= 10`);
+        const { elements } = await page.evaluate(count);
+        assert.ok(elements < 200, `${place}: ${elements} line elements`);
+      }
+      assert.equal(await dropped.isVisible(), true);
+
+      // The page still answers: the next command runs and the body follows it to the end.
+      await page.evaluate(() => (window.__fakeShell.answers.ssh_exec = 'ok'));
+      await input.fill('echo ok');
+      await input.press('Enter');
+      await dropped.filter({ hasText: '3,995,007' }).waitFor();
+      assert.deepEqual((await lines.allTextContents()).slice(-3), ['$ echo ok', 'ok', '\u00a0']);
+      const bottom = await body.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+      assert.ok(bottom < 2, `${bottom} px below the end`);
     } finally {
       await page.close();
     }

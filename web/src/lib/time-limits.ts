@@ -9,6 +9,7 @@ export const TIME_LIMITS = {
   // A reply a model makes while the request waits: the chat's plain reply, image generation and
   // edits.
   generationMs: 180_000,
-  // An image the canvas loads to place, edit or export.
+  // An image the page fetches: one the canvas loads to place, edit or export, one the image view
+  // downloads.
   imageLoadMs: 60_000,
 } as const;

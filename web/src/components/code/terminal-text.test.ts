@@ -67,9 +67,20 @@ describe('runFile', () => {
     ['a bare expression, trimmed', 'javascript', 'console.log(  1 + 2  )', ['1 + 2']],
     ['nothing logged', 'typescript', 'const a = 1;', ['(no output)']],
     ['empty parentheses', 'javascript', 'console.log()', ['(no output)']],
+    ['empty parentheses, then a call', 'javascript', 'console.log()console.log(1)', ['1']],
+    ['a call never closed', 'typescript', "console.log('a'); console.log(b", ['a']],
+    ['a call inside an unclosed one ends it', 'javascript', 'console.log(a console.log(b) c', ['a console.log(b']],
+    ['an argument over lines', 'javascript', "console.log(\n  'x'\n)", ['x']],
     ['valid JSON', 'json', '{"a": 1}', ['\x1b[32m✓ Valid JSON\x1b[0m']],
     ['markdown', 'markdown', '# x', ['(cannot execute markdown files)']],
   ])('%s', (_, language, text, expected) => expect(runFile(language, text)).toEqual(expected));
+
+  it('reads a large file of calls that are never closed in one pass', () => {
+    // 1.4 million characters: a scan from every call to the end would take minutes.
+    const text = 'console.log(a '.repeat(100_000);
+    expect(runFile('javascript', text)).toEqual(['(no output)']);
+    expect(runFile('javascript', `console.log(1)${text}`)).toEqual(['1']);
+  });
 
   it('reports the parser message for broken JSON', () => {
     const [line] = runFile('json', '{"a": 1');

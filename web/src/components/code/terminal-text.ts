@@ -78,10 +78,28 @@ function printedValue(expression: string): string {
   return expression;
 }
 
+const LOG_CALL = 'console.log(';
+
+// What each "console.log(" holds up to the first ")" after it, in order, when that is not empty.
+// One pass: a regular expression would rescan the rest of the text from every call that is never
+// closed, which is quadratic in the text's length.
+export function loggedExpressions(text: string): string[] {
+  const found: string[] = [];
+  for (let call = text.indexOf(LOG_CALL); call >= 0; ) {
+    const start = call + LOG_CALL.length;
+    const end = text.indexOf(')', start);
+    // Without a ")" here, no later call has one either.
+    if (end < 0) break;
+    if (end > start) found.push(text.slice(start, end));
+    call = text.indexOf(LOG_CALL, end + 1);
+  }
+  return found;
+}
+
 // What running a file prints between its header and the closing prompt.
 export function runFile(language: string, text: string): string[] {
   if (language === 'typescript' || language === 'javascript') {
-    const printed = [...text.matchAll(/console\.log\(([^)]+)\)/g)].map((m) => printedValue(m[1].trim()));
+    const printed = loggedExpressions(text).map((expression) => printedValue(expression.trim()));
     return printed.length > 0 ? printed : ['(no output)'];
   }
   if (language === 'json') {

@@ -4,6 +4,7 @@ import { INITIAL_FIELDS, NO_INSTRUCTION, NO_SOURCE, stylePrompt, submission, typ
 import { STYLE_PRESETS, type GenerationMode } from './types';
 
 const uploaded = { preview: 'https://x/s.png', remote: 'https://x/s.png' };
+const uploading = { preview: 'blob:x', remote: null };
 const form = (extra: Partial<FormInput> = {}): FormInput => ({ ...INITIAL_FIELDS, model: 'm', source: uploaded, ...extra });
 const STARRY = stylePrompt(STYLE_PRESETS[0]);
 
@@ -20,12 +21,6 @@ describe('submission', () => {
       'img2img',
       { instruction: ' 换背景 ', strength: 0.3 },
       { mode: 'img2img', prompt: '换背景', model: 'm', imageUrl: 'https://x/s.png', strength: 0.3, count: 1 },
-    ],
-    [
-      'edit of a source still uploading carries no address',
-      'img2img',
-      { instruction: '换背景', source: { preview: 'blob:x', remote: null } },
-      { mode: 'img2img', prompt: '换背景', model: 'm', imageUrl: undefined, strength: 0.6, count: 1 },
     ],
     [
       'style: the preset prompt at strength 0.75',
@@ -51,6 +46,9 @@ describe('submission', () => {
     ['img2img', { instruction: ' ', model: '' }, NO_INSTRUCTION],
     ['img2img', { instruction: 'i', model: '' }, NO_MODEL],
     ['style', { model: '', source: null }, NO_SOURCE],
+    // A source still uploading is not there yet.
+    ['img2img', { instruction: 'i', source: uploading }, NO_SOURCE],
+    ['style', { source: uploading }, NO_SOURCE],
     ['style', { model: '' }, NO_MODEL],
   ])('%s with %j is refused: %s', (tab, extra, error) => {
     expect(submission(tab, form({ prompt: '', ...extra }))).toEqual({ error });

@@ -52,8 +52,9 @@ export function submission(tab: GenerationMode, form: FormInput): Submission {
     const { size, count, textStyle: style } = form;
     return { params: { mode: tab, prompt, model, size, count, negativePrompt: form.negative.trim(), style } };
   }
-  if (!source) return { error: NO_SOURCE };
-  const imageUrl = source.remote ?? undefined;
+  // A source still uploading has no address the service could read.
+  const imageUrl = source?.remote;
+  if (!imageUrl) return { error: NO_SOURCE };
   if (tab === 'img2img') {
     const prompt = form.instruction.trim();
     if (!prompt) return { error: NO_INSTRUCTION };

@@ -1,7 +1,8 @@
 // Generation over the results reducer: one request at a time, a newer one cancelling the one in
 // flight, which then reports nothing; leaving the view cancels it too.
-import { useCallback, useEffect, useReducer, useRef } from 'react';
+import { useCallback, useReducer } from 'react';
 import { textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
+import { useNewestRequest } from '../../lib/newest-request';
 import { useLatest } from '../../lib/use-latest';
 import { generationStep, NO_GENERATION, resultImages, type GenerationState } from './generation-state';
 import { requestImages } from './service';
@@ -17,38 +18,26 @@ export interface Generation extends GenerationState {
 
 export function useGeneration(apiBase: string, onImageGenerated?: (image: GeneratedImage) => void): Generation {
   const [state, dispatch] = useReducer(generationStep, NO_GENERATION);
-  const inFlight = useRef<AbortController | null>(null);
+  const generating = useNewestRequest();
   const onImage = useLatest(onImageGenerated);
-
-  useEffect(
-    () => () => {
-      inFlight.current?.abort();
-      inFlight.current = null;
-    },
-    [],
-  );
 
   const run = useCallback(
     async (params: GenParams, regenerating: string | null = null) => {
-      inFlight.current?.abort();
-      const controller = new AbortController();
-      inFlight.current = controller;
+      const signal = generating.next();
       dispatch({ type: 'start', params, regenerating });
       try {
         if (params.mode !== 'text2img' && !params.imageUrl) throw new Error(NO_SOURCE);
-        const addresses = await requestImages(params, apiBase, controller.signal);
-        if (controller.signal.aborted) return;
+        const addresses = await requestImages(params, apiBase, signal);
+        if (signal.aborted) return;
         const images = resultImages(addresses, params, Date.now());
         dispatch({ type: 'done', images });
         for (const image of images) onImage.current?.(image);
       } catch (e) {
-        if (controller.signal.aborted) return;
+        if (signal.aborted) return;
         dispatch({ type: 'fail', error: textOf(e, UNKNOWN_FAILURE) });
-      } finally {
-        if (inFlight.current === controller) inFlight.current = null;
       }
     },
-    [apiBase, onImage],
+    [apiBase, generating, onImage],
   );
 
   const report = useCallback((error: string) => dispatch({ type: 'report', error }), []);

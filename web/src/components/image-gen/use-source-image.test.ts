@@ -41,11 +41,12 @@ describe('source image', () => {
     act(() => void current().take(png('b.png'), 'chooser'));
     expect(revoked).toEqual(['blob:test/1']);
     await act(async () => uploads[0](uploaded('https://x/a.png')));
-    expect(current().source).toEqual({ preview: 'blob:test/2', remote: null });
+    // The newer upload still runs.
+    expect(current()).toMatchObject({ source: { preview: 'blob:test/2', remote: null }, uploading: true });
 
     act(() => current().remove());
     await act(async () => uploads[1](new Response('', { status: 500 })));
-    expect(current().source).toBeNull();
+    expect(current()).toMatchObject({ source: null, uploading: false });
     expect(report).not.toHaveBeenCalled();
     expect(revoked).toEqual(['blob:test/1', 'blob:test/2']);
   });

@@ -1,6 +1,5 @@
 // The one source image of the edit and style tabs: the chosen file shown at once from a local
 // object address, its upload, and that address's release once the service's address replaces it.
-import { useState } from 'react';
 import { textOf, UNKNOWN_FAILURE } from '../../lib/failure-text';
 import { useObjectUrls } from '../../lib/object-urls';
 import { useLiveState } from '../../lib/use-live-state';
@@ -18,7 +17,6 @@ export interface SourceImageControl {
 export function useSourceImage(apiBase: string, report: (error: string) => void): SourceImageControl {
   // Read at once: an upload that finishes replaces the source only while it is still its preview.
   const [source, sourceRef, setSource] = useLiveState<SourceImage | null>(null);
-  const [uploading, setUploading] = useState(false);
   const previews = useObjectUrls();
 
   // Whatever replaces a local preview releases its object address.
@@ -48,17 +46,17 @@ export function useSourceImage(apiBase: string, report: (error: string) => void)
       fail(tooLarge);
       return;
     }
-    setUploading(true);
     try {
       const address = await uploadSource(file, apiBase);
       if (!stillThis()) return;
       show({ preview: address, remote: address });
     } catch (e) {
       fail(textOf(e, UNKNOWN_FAILURE));
-    } finally {
-      setUploading(false);
     }
   };
 
+  // The shown source's own upload runs exactly while it has no address yet: an older upload that
+  // ends meanwhile changes neither.
+  const uploading = source !== null && source.remote === null;
   return { source, uploading, take, remove: () => show(null) };
 }

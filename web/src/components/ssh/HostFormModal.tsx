@@ -3,11 +3,12 @@ import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
 import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
-import { canSave, COLOR_PALETTE, genId, initialValues, readPort, saveRecord, testRecord, type FormValues } from './host-form';
+import { COLOR_PALETTE, genId, initialValues, missingField, readPort, saveRecord, testRecord, type FormValues } from './host-form';
 
 interface HostFormModalProps {
   host: SshHost | null;
-  onSave(host: SshHost): void;
+  // Resolves with the failure's text, or null once saved.
+  onSave(host: SshHost): Promise<string | null>;
   onClose(): void;
 }
 
@@ -22,6 +23,9 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
   const [values, setValues] = useState<FormValues>(() => initialValues(host));
   const [testing, setTesting] = useState(false);
   const [result, setResult] = useState<TestResult | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const missing = missingField(values);
   const set = <K extends keyof FormValues>(key: K, value: FormValues[K]) => setValues((v) => ({ ...v, [key]: value }));
 
   const textInput = (key: TextKey, placeholder: string, type = 'text') => (
@@ -35,8 +39,16 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
     />
   );
 
-  const save = () => {
-    if (canSave(values)) onSave(saveRecord(values, host, genId()));
+  // One save at a time: each new host's record gets a new id, so a second click would add it twice.
+  const save = async () => {
+    if (missing !== null || saving) return;
+    setSaving(true);
+    setSaveError(null);
+    const error = await onSave(saveRecord(values, host, genId()));
+    // Saved: the form is gone.
+    if (error === null) return;
+    setSaving(false);
+    setSaveError(error);
   };
 
   const test = async () => {
@@ -124,13 +136,30 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
             {values.authType === 'password' ? textInput('password', '输入密码', 'password') : textInput('keyPath', '~/.ssh/id_rsa')}
           </div>
           {result && <div className={`ssh-test-result ssh-test-result--${result.ok ? 'ok' : 'fail'}`}>{result.text}</div>}
+          {saveError && (
+            <div className="ssh-form-error" role="alert">
+              {saveError}
+            </div>
+          )}
         </div>
         <div className="ssh-modal__footer">
+          {missing && (
+            <span className="ssh-form-hint" id="ssh-form-missing">
+              {missing}
+            </span>
+          )}
           <button type="button" className="ssh-btn ssh-btn--ghost" disabled={testing} onClick={() => void test()}>
             <ZapIcon size={14} />
             {testing ? '测试中...' : '测试连接'}
           </button>
-          <button type="button" className="ssh-btn ssh-btn--primary" onClick={save}>
+          <button
+            type="button"
+            className="ssh-btn ssh-btn--primary"
+            disabled={missing !== null || saving}
+            title={missing ?? undefined}
+            aria-describedby={missing ? 'ssh-form-missing' : undefined}
+            onClick={() => void save()}
+          >
             <CheckIcon size={14} />
             保存
           </button>

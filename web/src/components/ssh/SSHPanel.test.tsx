@@ -125,8 +125,7 @@ describe('SSH view', () => {
     expect(card().getByText('web 2')).toBeTruthy();
   });
 
-  it('failed saves and deletes are only logged', async () => {
-    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  it('failed saves and deletes show their texts: on the card, and in the form, which stays open', async () => {
     installFakeShell({
       ssh_list_hosts: () => [HOST],
       ssh_all_status: () => [],
@@ -135,12 +134,11 @@ describe('SSH view', () => {
     });
     render(<SSHPanel />);
     fireEvent.click(await (await shownCard()).findByText('删除'));
-    await flush();
-    expect(log).toHaveBeenCalledWith('删除失败:', 'busy');
+    expect(await card().findByText('删除失败: busy')).toBeTruthy();
+    expect(card().getByText('web')).toBeTruthy();
     fireEvent.click(card().getByText('编辑'));
     fireEvent.click(screen.getByText('保存'));
-    await flush();
-    expect(log).toHaveBeenCalledWith('保存失败:', 'disk full');
+    expect((await screen.findByRole('alert')).textContent).toBe('保存失败: disk full');
     expect(screen.getByText('编辑设备')).toBeTruthy();
   });
 });

@@ -1,12 +1,15 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
-import type { HostStatus, SshHost } from '../../lib/native-records';
+import { textOf } from '../../lib/failure-text';
+import type { SshHost } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
 import { PlusIcon, RefreshIcon, ServerIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
 import { withSavedHost } from './host-form';
 import { stateOf } from './host-states';
 import { HostCard } from './HostCard';
 import { HostFormModal } from './HostFormModal';
+import { hostList, sessionStatuses, type SessionStatus } from './records';
 import { TerminalModal } from './TerminalModal';
 import { useHostMonitor } from './use-host-monitor';
 import './ssh.css';
@@ -19,50 +22,49 @@ export function SSHPanel() {
   const [loading, setLoading] = useState(true);
   const [form, setForm] = useState<FormTarget>(null);
   const [terminalHost, setTerminalHost] = useState<SshHost | null>(null);
-  const { states, connect, disconnect, forget, adopt, refresh } = useHostMonitor();
+  const { states, connect, disconnect, forget, report, adopt, refresh } = useHostMonitor();
+  const listing = useNewestRequest();
 
   useEffect(() => {
-    let shown = true;
+    const signal = listing.next();
     void (async () => {
       let list: SshHost[];
       try {
-        list = (await invoke('ssh_list_hosts')) ?? [];
+        list = hostList(await invoke('ssh_list_hosts'));
       } catch {
         list = [];
       }
-      if (!shown) return;
+      if (signal.aborted) return;
       setHosts(list);
       setLoading(false);
-      let statuses: HostStatus[];
+      let statuses: SessionStatus[];
       try {
-        statuses = (await invoke('ssh_all_status')) ?? [];
+        statuses = sessionStatuses(await invoke('ssh_all_status'));
       } catch {
         return;
       }
       const saved = new Set(list.map((h) => h.id));
-      if (shown) await adopt(statuses.filter((s) => s.connected && saved.has(s.id)).map((s) => s.id));
+      if (!signal.aborted) await adopt(statuses.filter((s) => s.connected && saved.has(s.id)).map((s) => s.id));
     })();
-    return () => {
-      shown = false;
-    };
-  }, [adopt]);
+  }, [listing, adopt]);
 
-  const save = async (host: SshHost) => {
+  // The failure's text, shown in the form, which stays open; null once saved.
+  const save = async (host: SshHost): Promise<string | null> => {
     try {
       await invoke('ssh_save_host', { host });
     } catch (error) {
-      console.error('保存失败:', error);
-      return;
+      return `保存失败: ${textOf(error)}`;
     }
     setHosts((list) => withSavedHost(list, host));
     setForm(null);
+    return null;
   };
 
   const remove = async (id: string) => {
     try {
       await invoke('ssh_delete_host', { hostId: id });
     } catch (error) {
-      console.error('删除失败:', error);
+      report(id, `删除失败: ${textOf(error)}`);
       return;
     }
     setHosts((list) => list.filter((h) => h.id !== id));
@@ -127,7 +129,7 @@ export function SSHPanel() {
         )}
       </div>
       {form && (
-        <HostFormModal host={form.editing} onSave={(h) => void save(h)} onClose={() => setForm(null)} />
+        <HostFormModal host={form.editing} onSave={save} onClose={() => setForm(null)} />
       )}
       {terminalHost && <TerminalModal host={terminalHost} onClose={() => setTerminalHost(null)} />}
     </div>

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
 import { CloseIcon, TerminalIcon } from '../icons/Icons';
-import { address, openingLines, outputLines } from './terminal';
+import { address, appendLines, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
+import { useLineWindow } from './use-line-window';
 
 interface TerminalModalProps {
   host: SshHost;
@@ -11,32 +12,33 @@ interface TerminalModalProps {
 }
 
 export function TerminalModal({ host, onClose }: TerminalModalProps) {
-  const [lines, setLines] = useState<string[]>(() => openingLines(host));
+  const [log, setLog] = useState<TerminalLog>(() => openingLog(host));
   const [input, setInput] = useState('');
   const [running, setRunning] = useState(false);
   const body = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
+  // Only the lines in view (and a margin) are elements: an output can hold millions.
+  const shown = useLineWindow(body, list, log.lines, log.dropped);
+  const { follow } = shown;
 
   useEffect(() => inputRef.current?.focus(), []);
 
-  useEffect(() => {
-    const el = body.current;
-    if (el) el.scrollTop = el.scrollHeight;
-  }, [lines, running]);
+  useLayoutEffect(() => follow(), [log, running, follow]);
 
   const run = async () => {
     const command = input.trim();
     if (running || command === '') return;
     setInput('');
-    setLines((l) => [...l, `$ ${command}`]);
+    setLog((l) => appendLines(l, [`$ ${command}`]));
     setRunning(true);
-    let added: string[];
+    let record: AddedLines;
     try {
-      added = outputLines(String(await invoke('ssh_exec', { hostId: host.id, command })));
+      record = outputRecord(String(await invoke('ssh_exec', { hostId: host.id, command })));
     } catch (error) {
-      added = [`错误: ${textOf(error)}`];
+      record = { lines: [`错误: ${textOf(error)}`, ''], skipped: 0 };
     }
-    setLines((l) => [...l, ...added, '']);
+    setLog((l) => appendLines(l, record.lines, record.skipped));
     setRunning(false);
   };
 
@@ -50,12 +52,15 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
             <CloseIcon size={16} />
           </button>
         </div>
-        <div className="ssh-terminal__body" ref={body}>
-          {lines.map((line, i) => (
-            <div key={i} className="ssh-terminal__line">
-              {line === '' ? '\u00a0' : line}
-            </div>
-          ))}
+        <div className="ssh-terminal__body" ref={body} onScroll={shown.onScroll}>
+          {log.dropped > 0 && <div className="ssh-terminal__dropped">{droppedText(log.dropped)}</div>}
+          <div ref={list} style={{ paddingTop: shown.before, paddingBottom: shown.after }}>
+            {log.lines.slice(shown.first, shown.end).map((line, i) => (
+              <div key={log.dropped + shown.first + i} className="ssh-terminal__line">
+                {line === '' ? '\u00a0' : line}
+              </div>
+            ))}
+          </div>
           {running && <div className="ssh-terminal__line ssh-terminal__line--running">执行中...</div>}
         </div>
         <div className="ssh-terminal__input-row">

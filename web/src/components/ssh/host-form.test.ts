@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { SshHost } from '../../lib/native-records';
 import {
-  canSave,
   COLOR_PALETTE,
   genId,
   hostColor,
   initialValues,
+  missingField,
   readPort,
   saveRecord,
   testRecord,
@@ -49,15 +49,16 @@ describe('port field', () => {
 
 describe('save validation', () => {
   it.each([
-    ['all filled', {}, true],
-    ['blank name', { name: '   ' }, false],
-    ['blank address', { host: '\t' }, false],
-    ['blank user name', { username: '' }, false],
-    ['port above 65535', { port: 70000 }, false],
-    ['negative port', { port: -1 }, false],
-    ['highest port', { port: 65535 }, true],
-  ])('%s: %s', (_case, change, ok) => {
-    expect(canSave(filled(change as Partial<FormValues>))).toBe(ok);
+    ['all filled', {}, null],
+    ['blank name', { name: '   ' }, '请填写设备名称'],
+    ['blank address', { host: '\t' }, '请填写主机地址'],
+    ['blank user name', { username: '' }, '请填写用户名'],
+    ['port above 65535', { port: 70000 }, '端口须在 1 到 65535 之间'],
+    ['negative port', { port: -1 }, '端口须在 1 到 65535 之间'],
+    ['highest port', { port: 65535 }, null],
+    ['all blank: the first field in the form', { name: '', host: '', username: '' }, '请填写设备名称'],
+  ])('%s: %s', (_case, change, missing) => {
+    expect(missingField(filled(change as Partial<FormValues>))).toBe(missing);
   });
 });
 

@@ -47,10 +47,14 @@ export function initialValues(edited: SshHost | null): FormValues {
   };
 }
 
-// A port the native record cannot hold would make the save fail unseen.
-export function canSave(values: FormValues): boolean {
-  const filled = [values.name, values.host, values.username].every((text) => text.trim() !== '');
-  return filled && Number.isInteger(values.port) && values.port >= 1 && values.port <= 65535;
+// Why "保存" is disabled: the first field, in the form's order, that the record cannot be saved
+// with; null when it can. A port the native record cannot hold would make the save fail.
+export function missingField(values: FormValues): string | null {
+  if (values.name.trim() === '') return '请填写设备名称';
+  if (values.host.trim() === '') return '请填写主机地址';
+  if (!(Number.isInteger(values.port) && values.port >= 1 && values.port <= 65535)) return '端口须在 1 到 65535 之间';
+  if (values.username.trim() === '') return '请填写用户名';
+  return null;
 }
 
 // An empty field while editing keeps the password the host already holds.

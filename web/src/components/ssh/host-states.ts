@@ -66,6 +66,11 @@ export function endSession(states: HostStates, id: string, session: number): Hos
   return withState(states, id, OFFLINE);
 }
 
+// A failure of an action on the host (a delete) shown on its card; its connection stays as it is.
+export function reportError(states: HostStates, id: string, error: string): HostStates {
+  return withState(states, id, { ...stateOf(states, id), error });
+}
+
 export function removeHost(states: HostStates, id: string): HostStates {
   if (!states.has(id)) return states;
   const next = new Map(states);

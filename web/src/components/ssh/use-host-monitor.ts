@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
 import { useLiveState } from '../../lib/use-live-state';
 import {
   adoptOnline,
@@ -12,9 +13,11 @@ import {
   finishConnect,
   onlineIds,
   removeHost,
+  reportError,
   type HostStates,
   type MetricsOutcome,
 } from './host-states';
+import { hostSystemInfo } from './records';
 
 export const POLL_INTERVAL_MS = 5000;
 
@@ -23,6 +26,8 @@ export interface HostMonitor {
   connect(host: SshHost): Promise<void>;
   disconnect(id: string): Promise<void>;
   forget(id: string): void;
+  // Shows a failed action's text on the host's card.
+  report(id: string, error: string): void;
   // Marks hosts with open native sessions online and fetches their metrics.
   adopt(ids: readonly string[]): Promise<void>;
   refresh(): Promise<void>;
@@ -33,17 +38,16 @@ export function useHostMonitor(): HostMonitor {
   const [states, current, setStates] = useLiveState<HostStates>(new Map());
   const inFlight = useRef(new Set<string>());
   const sessions = useRef(0);
-  const alive = useRef(false);
-
+  // Aborted when the view goes: answers that arrive after it change nothing and start nothing.
+  const visit = useNewestRequest();
+  const shown = useRef<AbortSignal | null>(null);
   useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
+    shown.current = visit.next();
+  }, [visit]);
+  const gone = () => shown.current?.aborted ?? true;
 
   const update = useCallback((change: (s: HostStates) => HostStates): boolean => {
-    if (!alive.current) return false;
+    if (gone()) return false;
     const next = change(current.current);
     if (next === current.current) return false;
     setStates(next);
@@ -54,11 +58,11 @@ export function useHostMonitor(): HostMonitor {
   const fetchMetrics = useCallback(
     async (id: string, poll: boolean) => {
       const state = current.current.get(id);
-      if (!alive.current || state?.connState !== 'online' || inFlight.current.has(id)) return;
+      if (gone() || state?.connState !== 'online' || inFlight.current.has(id)) return;
       inFlight.current.add(id);
       let outcome: MetricsOutcome;
       try {
-        outcome = { ok: true, info: await invoke('ssh_system_info', { hostId: id }) };
+        outcome = { ok: true, info: hostSystemInfo(await invoke('ssh_system_info', { hostId: id })) };
       } catch (error) {
         outcome = { ok: false, error: textOf(error) };
       } finally {
@@ -91,7 +95,7 @@ export function useHostMonitor(): HostMonitor {
       }
       if (update((s) => finishConnect(s, host.id, session, error))) {
         if (error === null) await fetchMetrics(host.id, false);
-      } else if (alive.current && error === null) {
+      } else if (!gone() && error === null) {
         // The host was deleted while connecting: its new session would have no card.
         invoke('ssh_disconnect', { hostId: host.id }).catch(() => undefined);
       }
@@ -113,6 +117,7 @@ export function useHostMonitor(): HostMonitor {
   );
 
   const forget = useCallback((id: string) => void update((s) => removeHost(s, id)), [update]);
+  const report = useCallback((id: string, error: string) => void update((s) => reportError(s, id, error)), [update]);
 
   const adopt = useCallback(
     async (ids: readonly string[]) => {
@@ -123,5 +128,5 @@ export function useHostMonitor(): HostMonitor {
     [update, fetchMetrics],
   );
 
-  return { states, connect, disconnect, forget, adopt, refresh };
+  return { states, connect, disconnect, forget, report, adopt, refresh };
 }
