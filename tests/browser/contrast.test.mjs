@@ -108,6 +108,8 @@ async function runWork(page, shown) {
   await shown.waitFor();
 }
 
+const RELEASE = JSON.stringify({ available: true, version: '0.5.0', current_version: '0.4.0', date: null, body: '修复若干问题' });
+
 const nav = (page, label) => page.locator(`.pelkin-nav__item[aria-label="${label}"]`).click();
 
 async function sshCards(page) {
@@ -140,6 +142,19 @@ const STATES = [
       await page.getByLabel('密码').fill('wrong');
       await page.locator('.login-submit').click();
       await page.locator('.login-error').waitFor();
+    },
+  },
+  {
+    name: 'update banner',
+    answers: { check_for_updates: RELEASE },
+    open: (page) => page.locator('.update-banner').waitFor({ timeout: 10000 }),
+  },
+  {
+    name: 'update failure',
+    answers: { check_for_updates: RELEASE, install_update: { error: '下载失败' } },
+    open: async (page) => {
+      await page.getByText('立即更新').click({ timeout: 10000 });
+      await page.locator('.update-toast--error').waitFor();
     },
   },
   {
@@ -286,6 +301,23 @@ describe('contrast of every view in both colour schemes', { timeout: 600000 }, (
   let workFrames = [];
   service.onWork((work) => workFrames.forEach((frame) => work.send(frame)));
   const suite = useSiteAndBrowser({ service });
+
+  // A conversation scrolls its last message into view, which scrolls every box around it that can
+  // be: the frame must leave none of the window's own to scroll, or it slides under the title bar.
+  it('a conversation scrolled to its end leaves the chat header below the title bar', async () => {
+    const page = await openApp(suite.browser, suite.site, { storage: STORAGE, shell: { label: 'main', answers: ANSWERS } });
+    try {
+      await STATES.find((s) => s.name === 'chat: conversation').open(page);
+      await page.waitForTimeout(500);
+      const place = await page.evaluate(() => ({
+        titlebar: document.querySelector('.desktop-titlebar').getBoundingClientRect().bottom,
+        header: document.querySelector('.chat-main__header').getBoundingClientRect().top,
+      }));
+      assert.equal(place.header, place.titlebar);
+    } finally {
+      await page.close();
+    }
+  });
 
   for (const state of STATES) {
     it(state.name, async () => {

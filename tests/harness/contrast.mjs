@@ -22,7 +22,7 @@ const blend = ([r, g, b], alpha, [br, bg, bb]) => [
 
 // Makes every text, placeholder and caret transparent and takes the fill of gradient-painted
 // text away, so the capture shows only the ground.
-const BARE_STYLE = `
+export const BARE_STYLE = `
 *, *::before, *::after, ::placeholder {
   color: transparent !important;
   -webkit-text-fill-color: transparent !important;
@@ -37,7 +37,7 @@ const BARE_STYLE = `
 // Runs in the page: one sample per element that shows text of its own (text nodes, a field's
 // value or placeholder, a select's choice). Disabled controls, hidden and covered texts, texts
 // in vector graphics and texts of colour glyphs only are left out.
-function collectTexts() {
+export function collectTexts() {
   const parse = (text) => {
     const m = text.match(/rgba?\(([^)]+)\)/);
     if (!m) return null;
@@ -88,7 +88,7 @@ function collectTexts() {
     return (
       (parse(s.backgroundColor)?.alpha ?? 0) > 0 ||
       s.backgroundImage !== 'none' ||
-      s.backdropFilter !== 'none' ||
+      (s.backdropFilter || s.webkitBackdropFilter || 'none') !== 'none' ||
       e.matches('img, video, canvas, iframe')
     );
   };
@@ -147,14 +147,11 @@ function collectTexts() {
       fills = colours(style.backgroundImage);
       el.setAttribute('data-contrast-text-fill', '');
     }
-    const size = parseFloat(style.fontSize);
-    const weight = Number(style.fontWeight) || 400;
     samples.push({
       element: describe(el),
       text: text.length > 24 ? `${text.slice(0, 24)}…` : text,
       fills: fills.filter(Boolean).map((f) => ({ rgb: f.rgb, alpha: f.alpha * opacity })),
       boxes: boxes.map((b) => ({ left: b.left, top: b.top, right: b.right, bottom: b.bottom })),
-      large: size >= 24 || (size >= 18.66 && weight >= 700),
     });
   }
   return samples;
@@ -177,24 +174,14 @@ export async function pageAtRest(page) {
 // in the box does not decide, a ground mostly too close to the text does.
 const QUANTILE = 0.1;
 
-// Every visible text of the page with its contrast: { element, text, ratio, colour, ground, large },
-// the ratio taken against the ground pixels at the text's boxes (the lowest over a gradient text's
-// colours).
-export async function measureTexts(page) {
-  await pageAtRest(page);
-  const samples = await page.evaluate(collectTexts);
-  const shot = await page.screenshot({ animations: 'disabled', caret: 'hide' });
-  const bare = await page.addStyleTag({ content: BARE_STYLE });
-  const ground = decodePng(await page.screenshot({ animations: 'disabled', caret: 'hide' }));
-  await bare.evaluate((node) => node.remove());
-  await page.evaluate(() => {
-    for (const el of document.querySelectorAll('[data-contrast-text-fill]')) el.removeAttribute('data-contrast-text-fill');
-  });
+const hex = (rgb) => `#${rgb.slice(0, 3).map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
 
-  const hex = (rgb) => `#${rgb.slice(0, 3).map((v) => Math.round(v).toString(16).padStart(2, '0')).join('')}`;
-  return {
-    shot,
-    texts: samples.map(({ element, text, fills, boxes, large }) => {
+// The samples of collectTexts with their contrast against the ground capture (a decoded PNG of
+// the page with BARE_STYLE): { element, text, ratio, colour, ground }, the ratio taken against the
+// ground pixels at the text's boxes (the lowest over a gradient text's colours).
+export function rateTexts(samples, ground) {
+  return samples
+    .map(({ element, text, fills, boxes }) => {
       const seen = [];
       for (const box of boxes) {
         for (let y = Math.floor(box.top); y < Math.ceil(box.bottom) && y < ground.height; y++) {
@@ -214,8 +201,21 @@ export async function measureTexts(page) {
         // The text's colour (with its opacity) and the ground pixel the ratio was taken on.
         colour: `${hex(worst.fill.rgb)}${worst.fill.alpha < 1 ? ` at ${worst.fill.alpha.toFixed(2)}` : ''}`,
         ground: hex(worst.behind),
-        large,
       };
-    }).filter(Boolean),
-  };
+    })
+    .filter(Boolean);
+}
+
+// Every visible text of a playwright page, rated (see rateTexts), and the page's capture as it is.
+export async function measureTexts(page) {
+  await pageAtRest(page);
+  const samples = await page.evaluate(collectTexts);
+  const shot = await page.screenshot({ animations: 'disabled', caret: 'hide' });
+  const bare = await page.addStyleTag({ content: BARE_STYLE });
+  const ground = decodePng(await page.screenshot({ animations: 'disabled', caret: 'hide' }));
+  await bare.evaluate((node) => node.remove());
+  await page.evaluate(() => {
+    for (const el of document.querySelectorAll('[data-contrast-text-fill]')) el.removeAttribute('data-contrast-text-fill');
+  });
+  return { shot, texts: rateTexts(samples, ground) };
 }
