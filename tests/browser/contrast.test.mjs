@@ -1,6 +1,7 @@
 // Every view readable in both colour schemes: each visible text of each view, its menus and its
 // modals, against what is painted behind it, in the light and the dark scheme (Chromium's
-// emulated prefers-color-scheme, under reduced motion). Disabled controls are left out.
+// emulated prefers-color-scheme, under reduced motion). Disabled controls are left out. Also
+// checks that a conversation scrolled to its end keeps the page below the title bar.
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';

@@ -100,7 +100,7 @@ export function collectTexts() {
     return false;
   };
   const describe = (el) => {
-    const classes = [...el.classList].filter((c) => !c.startsWith('data-')).slice(0, 2);
+    const classes = [...el.classList].slice(0, 2);
     return [el.tagName.toLowerCase(), ...classes].join('.');
   };
 
