@@ -9,7 +9,7 @@ export const PELKIN_DARK: editor.IStandaloneThemeData = {
   base: 'vs-dark',
   inherit: true,
   rules: [
-    { token: 'comment', foreground: '6a6a80', fontStyle: 'italic' },
+    { token: 'comment', foreground: '707087', fontStyle: 'italic' },
     { token: 'keyword', foreground: '5e9eff' },
     { token: 'string', foreground: '50d878' },
     { token: 'number', foreground: 'ff9f0a' },
@@ -20,7 +20,9 @@ export const PELKIN_DARK: editor.IStandaloneThemeData = {
   colors: {
     'editor.background': '#1a1a2e',
     'editor.foreground': '#e8e8f0',
-    'editorLineNumber.foreground': '#3a3a50',
+    'editorLineNumber.foreground': '#686890',
+    // The empty last line's number, which the editor would otherwise fade below 3:1.
+    'editorLineNumber.dimmedForeground': '#686890',
     'editorLineNumber.activeForeground': '#7a7a8e',
     'editor.selectionBackground': '#2d2d50',
     'editor.lineHighlightBackground': '#222238',
