@@ -42,7 +42,7 @@ afterEach(() => {
 });
 
 describe('Work view', () => {
-  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; a frame restarts the count, an open alone does not', async () => {
+  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; a frame that moves the run restarts the count, an open or a repeated frame does not', async () => {
     vi.useFakeTimers();
     vi.stubGlobal('fetch', vi.fn(() => reply(200, '{"data":{"taskId":"t 1"}}')));
     render(<WorkPanel model="m" />);
@@ -53,10 +53,12 @@ describe('Work view', () => {
     expect(screen.getByText('重连中')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     last().open();
-    last().send({ type: 'status', status: 'analyzing' });  // the count starts again
+    last().send({ type: 'status', status: 'executing' }); // the count starts again
     for (const delay of [1000, 2000, 4000, 8000, 16000]) {
       const before = FakeSocket.all.length;
       last().open();
+      // As a service that tells each new socket where the run stands.
+      last().send({ type: 'status', status: 'executing' });
       last().drop();
       await act(() => vi.advanceTimersByTimeAsync(delay - 1));
       expect(FakeSocket.all.length).toBe(before);
