@@ -1,6 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { decoderText } from '../../lib/fetch-stub.test-support';
+import { useWorkRun, type WorkRun } from './use-work-run';
 import { WorkPanel } from './WorkPanel';
 
 // A socket the test opens, feeds and closes by hand.
@@ -112,13 +113,15 @@ describe('Work view', () => {
     expect(FakeSocket.all).toHaveLength(1);
   });
 
-  it('leaving during the run request aborts it, and its answer changes nothing', async () => {
+  it.each<[string, (hook: RenderHookResult<WorkRun, unknown>) => void]>([
+    ['leaving the view', (hook) => hook.unmount()],
+    ['a reset', (hook) => act(() => hook.result.current.reset())],
+  ])('%s during the run request aborts it, and its answer changes nothing', async (_name, end) => {
     let signal: AbortSignal | undefined;
     vi.stubGlobal('fetch', vi.fn((_url: string, init: RequestInit) => ((signal = init.signal ?? undefined), reply(200, '{"taskId":"t"}'))));
-    const view = render(<WorkPanel model="m" />);
-    fireEvent.change(screen.getByPlaceholderText(/输入一个复杂任务/), { target: { value: 'x' } });
-    fireEvent.click(screen.getByText('运行'));
-    view.unmount();
+    const hook = renderHook(() => useWorkRun(undefined));
+    act(() => hook.result.current.start({ task: 'x', model: 'm', context: '' }));
+    end(hook);
     await flush();
     expect(signal?.aborted).toBe(true);
     expect(FakeSocket.all).toHaveLength(0);
