@@ -98,6 +98,8 @@ export function useStudioRun(link: EngineLink): StudioRun {
           return;
         case 'abandon':
           request.abort();
+          // Its reports name no task: left running, they would move the next run's progress.
+          link.stop();
       }
     };
     return send;
