@@ -3,7 +3,7 @@ import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
 import { CloseIcon, TerminalIcon } from '../icons/Icons';
-import { address, appendLines, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
+import { address, appendLines, capLine, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
 import { useLineWindow } from './use-line-window';
 
 interface TerminalModalProps {
@@ -30,13 +30,13 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
     const command = input.trim();
     if (running || command === '') return;
     setInput('');
-    setLog((l) => appendLines(l, [`$ ${command}`]));
+    setLog((l) => appendLines(l, [capLine(`$ ${command}`)]));
     setRunning(true);
     let record: AddedLines;
     try {
       record = outputRecord(String(await invoke('ssh_exec', { hostId: host.id, command })));
     } catch (error) {
-      record = { lines: [`错误: ${textOf(error)}`, ''], skipped: 0 };
+      record = { lines: [capLine(`错误: ${textOf(error)}`), ''], skipped: 0 };
     }
     setLog((l) => appendLines(l, record.lines, record.skipped));
     setRunning(false);
