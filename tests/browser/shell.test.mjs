@@ -115,11 +115,13 @@ describe('page shell', { timeout: 120000 }, () => {
     }
   });
 
-  it('a view that fails shows its error and a reopen button; the rail still switches views', async () => {
+  it('a view that fails shows its error and a reopen button that loads it again; the rail still switches views', async () => {
+    const WORK_CHUNK = /\/assets\/WorkPanel-[\w-]+\.js$/;
+    let refused = 0;
     const page = await openApp(suite.browser, suite.site, {
       storage: signedIn(USER_A),
-      // The Work view's chunk cannot be loaded, as with a damaged install.
-      prepare: (p) => p.route(/\/assets\/WorkPanel-[\w-]+\.js$/, (route) => route.abort()),
+      // The Work view's chunk cannot be loaded, as with a damaged install or a dropped connection.
+      prepare: (p) => p.route(WORK_CHUNK, (route) => (refused++, route.abort())),
     });
     try {
       await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 20000 });
@@ -129,7 +131,15 @@ describe('page shell', { timeout: 120000 }, () => {
       assert.equal(await failed.locator('.ui-boundary__box__title').textContent(), '「Work」出现错误');
       assert.equal(await failed.locator('.ui-boundary__box__text').textContent(), '这部分界面遇到了意外错误，窗口的其余部分仍可正常使用。');
       await failed.getByRole('button', { name: '重新打开' }).click();
+      // A fresh load, refused again.
+      for (let tries = 0; refused < 2 && tries < 100; tries++) await page.waitForTimeout(50);
+      assert.equal(refused, 2);
       await failed.waitFor();
+      // Once the chunk can be had, reopening brings the view.
+      await page.unroute(WORK_CHUNK);
+      await failed.getByRole('button', { name: '重新打开' }).click();
+      await page.locator('.work-panel').waitFor();
+      assert.equal(await page.locator('.ui-boundary').count(), 0);
       // The window around it goes on.
       await page.locator('.pelkin-nav__item[aria-label="对话"]').click();
       await page.locator('.chat-input').waitFor();

@@ -305,6 +305,11 @@ describe('SSH view', { timeout: 120000 }, () => {
       await input.fill('whoami');
       await input.press('Enter');
       await page.getByText('错误: 执行命令失败: channel closed').waitFor();
+      // A reply that is not text is a failure, not an output.
+      await setAnswer(page, 'ssh_exec', 42);
+      await input.fill('date');
+      await input.press('Enter');
+      await page.getByText('错误: 解析响应失败（ssh_exec）: value: expected text').waitFor();
       // Blank input runs nothing.
       await input.fill('   ');
       await input.press('Enter');
@@ -315,11 +320,13 @@ describe('SSH view', { timeout: 120000 }, () => {
         '$ ls /', 'bin', 'boot', blank, 'etc', blank,
         '$ true', '(无输出)', blank,
         '$ whoami', '错误: 执行命令失败: channel closed', blank,
+        '$ date', '错误: 解析响应失败（ssh_exec）: value: expected text', blank,
       ]);
       assert.deepEqual((await shellCalls(page, 'ssh_exec')).map((c) => c.args), [
         { hostId: HOST.id, command: 'ls /' },
         { hostId: HOST.id, command: 'true' },
         { hostId: HOST.id, command: 'whoami' },
+        { hostId: HOST.id, command: 'date' },
       ]);
       // A click on the backdrop (below the title bar, which stays on top) closes the terminal.
       const backdrop = await page.locator('.ssh-terminal-overlay').boundingBox();
@@ -329,6 +336,25 @@ describe('SSH view', { timeout: 120000 }, () => {
       await page.close();
     }
   });
+  it('a line of 200 MB shows its first 10,000 characters and how many were left out', async () => {
+    const page = await openSsh();
+    try {
+      await connectHost(page);
+      await card(page).getByRole('button', { name: '终端' }).click();
+      await page.evaluate(() => (window.__fakeShell.answers.ssh_exec = `${'x'.repeat(200_000_000)}\nend`));
+      const input = page.getByPlaceholder('输入命令...');
+      await input.fill('cat big');
+      await input.press('Enter');
+      const lines = page.locator('.ssh-terminal__line');
+      await lines.filter({ hasText: 'end' }).waitFor({ timeout: 20000 });
+      const [long, ...rest] = (await lines.allTextContents()).slice(-3);
+      assert.equal(long, `${'x'.repeat(10_000)} … 此行已省略 199,990,000 个字符 …`);
+      assert.deepEqual(rest, ['end', '\u00a0']);
+    } finally {
+      await page.close();
+    }
+  });
+
   it('a huge output keeps the terminal bounded: its newest lines, how many were left out, few elements', async () => {
     const page = await openSsh();
     try {

@@ -4,8 +4,10 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
+import { solidPng } from '../harness/png.mjs';
 import { createWebService } from '../harness/web-service.mjs';
 
+const PNG = solidPng(1, 1, [0, 128, 255]);
 const sub = (id, type, description) => ({ id, type, description, model: `sub-${id}`, status: 'pending' });
 
 const openWork = async (suite, options = {}) => {
@@ -129,6 +131,50 @@ describe('Work view', { timeout: 90000 }, () => {
       assert.equal(await page.locator('.work-result__body').textContent(), '任务已完成，但没有返回结果内容。');
       await page.getByRole('button', { name: '清空' }).click();
       assert.equal(await page.locator('.work-card').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
+  it("a sub-task's images of the service and inline ones load at once; one from elsewhere waits for a click on its link", async () => {
+    service.route('GET', '/files/own.png', () => ({ body: PNG, type: 'image/png' }));
+    service.route('POST', '/api/work/run', () => ({ json: { taskId: 'pictures' } }));
+    const drawn = (id, imageUrl) => ({ ...sub(id, 'image', id), status: 'done', imageUrl });
+    service.onWork((work) => {
+      work.send({
+        type: 'subtasks',
+        subtasks: [
+          drawn('own', 'https://api.pelkin.invalid/files/own.png'),
+          drawn('dot', `data:image/png;base64,${PNG.toString('base64')}`),
+          drawn('far', 'https://elsewhere.test/track.png?secret=1'),
+        ],
+      });
+      work.send({ type: 'done', result: 'r' });
+    });
+    const far = [];
+    const page = await openWork(suite, {
+      prepare: (p) => p.route('https://elsewhere.test/**', (route) => (far.push(route.request().url()), route.fulfill({ body: PNG, contentType: 'image/png' }))),
+    });
+    const loaded = () => page.locator('img.work-card__image').evaluateAll((imgs) => imgs.map((i) => [i.alt, i.complete && i.naturalWidth]));
+    const allComplete = (count) =>
+      page.waitForFunction((n) => {
+        const imgs = [...document.querySelectorAll('img.work-card__image')];
+        return imgs.length === n && imgs.every((i) => i.complete);
+      }, count);
+    try {
+      await runTask(page);
+      await page.getByText('任务完成', { exact: true }).waitFor();
+      await allComplete(2);
+      assert.deepEqual(await loaded(), [['own', 1], ['dot', 1]]);
+      const link = page.locator('.work-card a.work-card__image-link');
+      assert.equal(await link.textContent(), 'far · 点击从 elsewhere.test 加载');
+      await page.waitForTimeout(300);
+      assert.deepEqual(far, []);
+      await link.click();
+      await allComplete(3);
+      assert.deepEqual(await loaded(), [['own', 1], ['dot', 1], ['far', 1]]);
+      assert.deepEqual(far, ['https://elsewhere.test/track.png?secret=1']);
+      assert.equal(page.url().startsWith(suite.site.url), true);
     } finally {
       await page.close();
     }

@@ -25,11 +25,18 @@ export interface ViewRow {
   modifier: boolean;
 }
 
-// A view from its chunk, with the spinner while the chunk loads.
+// A view from its chunk, with the spinner while the chunk loads. A load that fails is forgotten,
+// with the lazy view that keeps its failure, so that opening the view again loads it afresh.
 function chunk(load: () => Promise<ComponentType<ViewProps>>): Pick<ViewRow, 'component' | 'load'> {
   let loading: Promise<ComponentType<ViewProps>> | undefined;
-  const once = () => (loading ??= load());
-  const View = lazy(() => once().then((component) => ({ default: component })));
+  const once = () =>
+    (loading ??= load().catch((error: unknown) => {
+      loading = undefined;
+      View = lazyView();
+      throw error;
+    }));
+  const lazyView = () => lazy(() => once().then((component) => ({ default: component })));
+  let View = lazyView();
   function ChunkView(props: ViewProps) {
     return (
       <Suspense

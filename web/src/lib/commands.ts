@@ -2,7 +2,7 @@
 // misspelt name or a wrong argument fails to compile. The records are typed once, in
 // shell-records.ts and native-records.ts; the key lists below are compared with the program's own
 // replies by a desktop test.
-import type { HostStatus, HostSystemInfo, LocalRequest, PipelineRequest, SshHost } from './native-records';
+import type { HostStatus, LocalRequest, PipelineRequest, SshHost } from './native-records';
 import type { AppInfo, FileFilter, LoginData } from './shell-records';
 
 // `args` void: the command takes none.
@@ -32,16 +32,18 @@ export interface Commands {
   dh_pipeline_run: { args: { request: PipelineRequest }; result: unknown };
   dh_pipeline_cancel: { args: { taskId: string }; result: unknown };
 
-  ssh_list_hosts: { args: void; result: SshHost[] | null };
-  ssh_save_host: { args: { host: SshHost }; result: null };
-  ssh_delete_host: { args: { hostId: string }; result: null };
+  // The SSH replies are `unknown` here too: the view decodes each where it enters (ssh/records.ts).
+  ssh_list_hosts: { args: void; result: unknown };
+  ssh_save_host: { args: { host: SshHost }; result: unknown };
+  ssh_delete_host: { args: { hostId: string }; result: unknown };
   // The outcome as a sentence ("连接成功…" or the failure).
-  ssh_test_connection: { args: { host: SshHost }; result: string };
-  ssh_connect: { args: { host: SshHost }; result: null };
-  ssh_disconnect: { args: { hostId: string }; result: null };
-  ssh_exec: { args: { hostId: string; command: string }; result: string };
-  ssh_system_info: { args: { hostId: string }; result: HostSystemInfo | null };
-  ssh_all_status: { args: void; result: HostStatus[] | null };
+  ssh_test_connection: { args: { host: SshHost }; result: unknown };
+  ssh_connect: { args: { host: SshHost }; result: unknown };
+  ssh_disconnect: { args: { hostId: string }; result: unknown };
+  // The command's output as text.
+  ssh_exec: { args: { hostId: string; command: string }; result: unknown };
+  ssh_system_info: { args: { hostId: string }; result: unknown };
+  ssh_all_status: { args: void; result: unknown };
 
   // The shell's file dialog: one path, a list of paths, or null when cancelled.
   'plugin:dialog|open': {

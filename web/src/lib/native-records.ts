@@ -2,6 +2,7 @@
 // their snake_case keys; the views' own records stay beside the views.
 import {
   anything,
+  arrayOf,
   boolean,
   listOf,
   number,
@@ -13,48 +14,54 @@ import {
   type Decoder,
 } from './decode';
 
-// SSH manager.
+// SSH manager. Its replies pass these decoders where they enter the view (ssh/records.ts).
 
-export interface SshHost {
-  id: string;
-  name: string;
-  host: string;
-  port: number;
-  username: string;
+// Kept as the program sent it, null included: the view sends the record back as it holds it.
+const nullableText: Decoder<string | null | undefined> = (value, path) => (value === null ? null : optional(text)(value, path));
+
+export const sshHost = record({
+  id: text,
+  name: text,
+  host: text,
+  port: number,
+  username: text,
   // "key" selects key-file authentication; anything else is password authentication.
-  auth_type: string;
-  password?: string | null;
-  private_key_path?: string | null;
-  group?: string | null;
-  color?: string | null;
-}
+  auth_type: text,
+  password: nullableText,
+  private_key_path: nullableText,
+  group: nullableText,
+  color: nullableText,
+});
+export type SshHost = Decoded<typeof sshHost>;
 
 // A server's figures as `ssh_system_info` reads them.
-export interface HostSystemInfo {
-  hostname: string;
-  os: string;
-  kernel: string;
-  uptime: string;
-  cpu_model: string;
-  cpu_cores: number;
-  cpu_usage: number;
-  mem_total: number;
-  mem_used: number;
-  mem_usage: number;
-  disk_total: number;
-  disk_used: number;
-  disk_usage: number;
-  swap_total: number;
-  swap_used: number;
-  load_avg: number[];
+export const sshSystemInfo = record({
+  hostname: text,
+  os: text,
+  kernel: text,
+  uptime: text,
+  cpu_model: text,
+  cpu_cores: number,
+  cpu_usage: number,
+  mem_total: number,
+  mem_used: number,
+  mem_usage: number,
+  disk_total: number,
+  disk_used: number,
+  disk_usage: number,
+  swap_total: number,
+  swap_used: number,
+  load_avg: arrayOf(number),
   // Byte totals since boot, not rates.
-  network_rx: number;
-  network_tx: number;
-  processes: number;
-  ip_address: string;
-  arch: string;
-}
+  network_rx: number,
+  network_tx: number,
+  processes: number,
+  ip_address: text,
+  arch: text,
+});
+export type HostSystemInfo = Decoded<typeof sshSystemInfo>;
 
+// An entry of `ssh_all_status`, of which the view reads only the session's state.
 export interface HostStatus {
   id: string;
   connected: boolean;
@@ -62,6 +69,8 @@ export interface HostStatus {
   last_error: string | null;
   system_info: HostSystemInfo | null;
 }
+export const sessionStatus = record({ id: text, connected: boolean });
+export type SessionStatus = Decoded<typeof sessionStatus>;
 
 // Talking-avatar engine. Every reply and event payload of the engine commands passes one of these
 // decoders where it enters the page: a field of another type takes its default, and a record
@@ -106,7 +115,6 @@ const engineModel = record({
   size: withDefault(text, ''),
   description: withDefault(text, ''),
 });
-export type EngineModel = Decoded<typeof engineModel>;
 export const engineModels = withDefault(listOf(engineModel), []);
 
 // A provider's cloud model, as the engine lists it.
@@ -121,7 +129,6 @@ const cloudModel = named(
     recommended: withDefault(boolean, false),
   }),
 );
-export type CloudModel = Decoded<typeof cloudModel>;
 
 const cloudProvider = named(
   record({

@@ -8,11 +8,11 @@ describe('canvas requests', () => {
   it.each([
     {
       name: 'a generation asks for one image',
-      send: () => generateImage({ prompt: 'p', model: 'm', size: '512x512' }, 'https://svc/'),
+      send: () => generateImage({ prompt: 'p', model: 'm', size: '512x512' }, 'https://svc/', new AbortController().signal),
       path: '/api/image/generate',
       body: { prompt: 'p', model: 'm', size: '512x512', count: 1 },
     },
-    { name: 'an edit sends the image and its mask', send: () => editImage(EDIT, 'https://svc/'), path: '/api/image/edit', body: EDIT },
+    { name: 'an edit sends the image and its mask', send: () => editImage(EDIT, 'https://svc/', new AbortController().signal), path: '/api/image/edit', body: EDIT },
   ])('$name and resolves with the first address', async ({ send, path, body }) => {
     const seen = answerFetch(200, '{"images":[{"url":"https://x/a.png"},{"url":"https://x/b.png"}]}');
     await expect(send()).resolves.toBe('https://x/a.png');

@@ -17,13 +17,14 @@ export interface EditRequest {
   model: string;
 }
 
-async function firstImage(path: string, body: object, base: string): Promise<string> {
-  const [first] = await requestImageAddresses(path, body, { base });
+async function firstImage(path: string, body: object, base: string, signal: AbortSignal): Promise<string> {
+  const [first] = await requestImageAddresses(path, body, { base, signal });
   return first;
 }
 
 // One image: the canvas places one layer per generation. Rejects with the failure text.
-export const generateImage = (request: GenerateRequest, base: string): Promise<string> =>
-  firstImage('/api/image/generate', { ...request, count: 1 }, base);
+export const generateImage = (request: GenerateRequest, base: string, signal: AbortSignal): Promise<string> =>
+  firstImage('/api/image/generate', { ...request, count: 1 }, base, signal);
 
-export const editImage = (request: EditRequest, base: string): Promise<string> => firstImage('/api/image/edit', request, base);
+export const editImage = (request: EditRequest, base: string, signal: AbortSignal): Promise<string> =>
+  firstImage('/api/image/edit', request, base, signal);

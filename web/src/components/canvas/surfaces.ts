@@ -16,24 +16,27 @@ export function createSurface(width: number, height: number): { canvas: HTMLCanv
   return { canvas, ctx };
 }
 
-// An image from a layer's or the service's address; one that has not loaded within the limit
-// fails like one that cannot load, and its load is dropped.
-export function loadImage(url: string): Promise<HTMLImageElement> {
+// An image from a layer's or the service's address; one that has not loaded within the limit, or
+// whose job ended (`signal`), fails like one that cannot load, and its load is dropped.
+export function loadImage(url: string, signal?: AbortSignal): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
-    const timer = setTimeout(() => {
+    const settle = (loaded: boolean) => {
+      clearTimeout(timer);
+      signal?.removeEventListener('abort', drop);
+      if (loaded) resolve(image);
+      else reject(new Error(IMAGE_FAILED));
+    };
+    const drop = () => {
       image.removeAttribute('src');
-      reject(new Error(IMAGE_FAILED));
-    }, TIME_LIMITS.imageLoadMs);
+      settle(false);
+    };
+    const timer = setTimeout(drop, TIME_LIMITS.imageLoadMs);
+    if (signal?.aborted) return drop();
+    signal?.addEventListener('abort', drop);
     image.crossOrigin = 'anonymous';
-    image.onload = () => {
-      clearTimeout(timer);
-      resolve(image);
-    };
-    image.onerror = () => {
-      clearTimeout(timer);
-      reject(new Error(IMAGE_FAILED));
-    };
+    image.onload = () => settle(true);
+    image.onerror = () => settle(false);
     image.src = url;
   });
 }

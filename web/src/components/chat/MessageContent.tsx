@@ -1,10 +1,10 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
 // in pre-wrapped blocks, so the text reads (and copies) as it was written. Parts and lines keep
 // their identity while a reply grows, so only the part that grew is drawn again.
-import { Fragment, memo, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { Fragment, memo, useMemo, useRef } from 'react';
+import { ClickToLoadImage } from '../ui/ClickToLoadImage';
 import { ContentParser, parseContent, type ContentPart, type Line, type Span } from './content';
 import { piecesSince, type GrowingText } from './growing-text';
-import { imageHost, loadsAtOnce } from './image-origin';
 
 function copyText(text: string) {
   void navigator.clipboard?.writeText(text).catch(() => undefined);
@@ -26,21 +26,6 @@ const CodeBlock = memo(function CodeBlock({ language, code }: { language: string
   );
 });
 
-// An image from elsewhere waits for a click, so that showing a reply sends nothing to its host.
-function MessageImage({ url, alt }: { url: string; alt: string }) {
-  const [asked, setAsked] = useState(false);
-  if (asked || loadsAtOnce(url)) return <img className="chat-image-inline" src={url} alt={alt} loading="lazy" />;
-  const load = (event: MouseEvent) => {
-    event.preventDefault();
-    setAsked(true);
-  };
-  return (
-    <a className="chat-image-link" href={url} title={url} onClick={load}>
-      {`${alt || '图片'} · 点击从 ${imageHost(url)} 加载`}
-    </a>
-  );
-}
-
 function SpanView({ span }: { span: Span }) {
   if (span.kind === 'code') return <code className="chat-inline-code">{span.text}</code>;
   if (span.kind === 'bold') return <strong>{span.text}</strong>;
@@ -48,7 +33,9 @@ function SpanView({ span }: { span: Span }) {
 }
 
 const LineView = memo(function LineView({ line }: { line: Line }) {
-  if (line.kind === 'image') return <MessageImage url={line.url} alt={line.alt} />;
+  if (line.kind === 'image') {
+    return <ClickToLoadImage url={line.url} alt={line.alt} className="chat-image-inline" linkClassName="chat-image-link" />;
+  }
   return (
     <>
       {line.spans.map((span, i) => (

@@ -7,7 +7,7 @@ export interface EngineLink {
   listen(event: string, callback: (payload: unknown) => void): UnlistenFn;
   // The stand-in's progress reports are the only account of its run, so they are logged too.
   logsProgress: boolean;
-  // Ends the jobs the link runs itself, for a view that goes.
+  // Ends the jobs the link runs itself, for a run given up or a view that goes.
   stop(): void;
 }
 

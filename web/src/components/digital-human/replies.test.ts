@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { commandReply } from '../../lib/command-reply';
 import { generationReply } from '../../lib/native-records';
-import { engineReply, fractionToPercent, pipelineErrorText, pipelineOutcome, toGenerationResult, withInstalled } from './replies';
+import { fractionToPercent, pipelineErrorText, pipelineOutcome, toGenerationResult, withInstalled } from './replies';
 
 describe('pipeline done', () => {
   const full = {
@@ -44,17 +45,17 @@ describe('pipeline done', () => {
 describe('replies', () => {
   it('reads the generation result into camelCase, and refuses one without its video as a failed command', async () => {
     const reply = { video_path: '/v.mp4', duration: 3, resolution: '512', model_used: 'musetalk', processing_time: 9, extra: 1 };
-    expect(toGenerationResult(await engineReply('dh_generate', generationReply, Promise.resolve(reply)))).toEqual({
+    expect(toGenerationResult(await commandReply('dh_generate', generationReply, Promise.resolve(reply)))).toEqual({
       videoPath: '/v.mp4',
       duration: 3,
       resolution: '512',
       modelUsed: 'musetalk',
       processingTime: 9,
     });
-    await expect(engineReply('dh_generate', generationReply, Promise.resolve({ video_path: { p: 1 } }))).rejects.toThrow(
+    await expect(commandReply('dh_generate', generationReply, Promise.resolve({ video_path: { p: 1 } }))).rejects.toThrow(
       '解析响应失败（dh_generate）: video_path: expected text',
     );
-    await expect(engineReply('dh_generate', generationReply, Promise.reject('数字人引擎服务未运行'))).rejects.toBe('数字人引擎服务未运行');
+    await expect(commandReply('dh_generate', generationReply, Promise.reject('数字人引擎服务未运行'))).rejects.toBe('数字人引擎服务未运行');
   });
 
   it.each([

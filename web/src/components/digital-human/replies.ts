@@ -1,21 +1,9 @@
 // Reading the engine's replies and event payloads (decoded by lib/native-records.ts) into the
 // view's records.
-import { DecodeError, decode, type Decoder } from '../../lib/decode';
+import { decode } from '../../lib/decode';
 import { textOf } from '../../lib/failure-text';
 import { pipelineResult, type GenerationReply } from '../../lib/native-records';
 import type { GenerationResult } from './types';
-
-// A command's reply through its decoder. One that does not fit rejects as a failed command does,
-// with the form of text the program gives an engine reply that does not decode.
-export async function engineReply<T>(command: string, decoder: Decoder<T>, reply: Promise<unknown>): Promise<T> {
-  const value = await reply;
-  try {
-    return decoder(value, '');
-  } catch (error) {
-    if (error instanceof DecodeError) throw new Error(`解析响应失败（${command}）: ${error.message}`);
-    throw error;
-  }
-}
 
 // `dh_generate`'s snake_case result.
 export function toGenerationResult(reply: GenerationReply): GenerationResult {

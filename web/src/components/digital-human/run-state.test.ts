@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { CloudProvider } from '../../lib/native-records';
 import { DEFAULT_MODELS, PRESET_AVATARS } from './catalogue';
 import type { CloudChoice, SpeechInput } from './requests';
-import { IDLE_RUN, runStep, type LocalRun, type PipelineRun, type RunEffect, type RunInput, type RunState } from './run-state';
+import { IDLE_RUN, LOG_LIMIT, runStep, type LocalRun, type PipelineRun, type RunEffect, type RunInput, type RunState } from './run-state';
 
 const at = '12:00:00';
 const line = (message: string) => `[${at}] ${message}`;
@@ -308,6 +308,13 @@ describe('the run’s other steps', () => {
     expect(again).toMatchObject({ result: null, errorText: '', optimizedScript: '新文案' });
     expect(again.stages).toHaveLength(5);
     expect(play([pipeline()], ended).state).toMatchObject({ stages: [], optimizedScript: '' });
+  });
+
+  it('the log keeps its newest lines', () => {
+    const many = Array.from({ length: LOG_LIMIT + 20 }, (_, i): RunInput => ({ type: 'log', message: `step ${i}` }));
+    const { logs } = play(many, localRunning).state;
+    expect(logs).toHaveLength(LOG_LIMIT);
+    expect([logs[0], logs.at(-1)]).toEqual([line('step 20'), line(`step ${LOG_LIMIT + 19}`)]);
   });
 
   it('log lines and notices come from the other parts of the view', () => {

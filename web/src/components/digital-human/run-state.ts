@@ -35,6 +35,7 @@ export interface RunState {
   progressMessage: string;
   result: GenerationResult | null;
   errorText: string;
+  // The newest LOG_LIMIT lines.
   logs: string[];
   stages: PipelineStageProgress[];
   optimizedScript: string;
@@ -114,7 +115,7 @@ export type RunEffect =
   | { type: 'configure'; providerId: string; key: string }
   | { type: 'submit'; request: PipelineRequest }
   | { type: 'cancel'; taskId: string }
-  // Drops the answer of the run's request still on its way.
+  // Drops the answer of the run's request still on its way, and ends the stand-in's run.
   | { type: 'abandon' };
 
 export interface RunStep {
@@ -129,9 +130,13 @@ export const followedTask = (state: RunState): string | null => (state.job.kind 
 
 const stay = (state: RunState): RunStep => ({ state, effects: [] });
 
+// The log keeps its newest lines only: a long run reports on every step, and each line added
+// copies the kept ones.
+export const LOG_LIMIT = 500;
+
 const withLines = (state: RunState, at: string, ...messages: string[]): RunState => ({
   ...state,
-  logs: [...state.logs, ...messages.map((m) => `[${at}] ${m}`)],
+  logs: [...state.logs, ...messages.map((m) => `[${at}] ${m}`)].slice(-LOG_LIMIT),
 });
 
 const failed = (state: RunState, at: string, error: string, message: string): RunState =>

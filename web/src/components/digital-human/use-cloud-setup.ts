@@ -2,6 +2,7 @@
 // text settles, and a provider's configuration. Each answer is decoded where it comes in and fed
 // to the set-up's steps; only the newest request of each kind is answered.
 import { useEffect, useState } from 'react';
+import { commandReply } from '../../lib/command-reply';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import { cloudProviders, costEstimate, scriptStyles, type CloudProvider } from '../../lib/native-records';
@@ -9,7 +10,6 @@ import { useNewestRequest } from '../../lib/newest-request';
 import { useLatest } from '../../lib/use-latest';
 import { useLiveState } from '../../lib/use-live-state';
 import { INITIAL_CLOUD, cloudChoice, cloudStep, selectedProvider, type CloudEffect, type CloudEvent } from './cloud-state';
-import { engineReply } from './replies';
 import type { CloudSetup, RunReport } from './studio-ports';
 import type { GenerationMode } from './types';
 
@@ -43,7 +43,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
     const loadProviders = async (pickConfigured: boolean): Promise<CloudProvider[] | null> => {
       const signal = providerLoads.next();
       try {
-        const providers = await engineReply('dh_list_cloud_providers', cloudProviders, invoke('dh_list_cloud_providers'));
+        const providers = await commandReply('dh_list_cloud_providers', cloudProviders, invoke('dh_list_cloud_providers'));
         if (!signal.aborted) send({ type: 'providers-listed', providers, pickConfigured });
         return providers;
       } catch (error) {
@@ -58,7 +58,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
         const { providerId, modelName, durationSeconds } = ask;
         try {
           const reply = invoke('dh_estimate_cost', { providerId, modelName, durationSeconds });
-          const estimate = await engineReply('dh_estimate_cost', costEstimate, reply);
+          const estimate = await commandReply('dh_estimate_cost', costEstimate, reply);
           if (!signal.aborted) send({ type: 'estimated', estimate });
         } catch {
           if (!signal.aborted) send({ type: 'estimated', estimate: null });
@@ -74,7 +74,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
           return;
         case 'list-styles': {
           const signal = styleLoads.next();
-          engineReply('dh_list_script_styles', scriptStyles, invoke('dh_list_script_styles')).then(
+          commandReply('dh_list_script_styles', scriptStyles, invoke('dh_list_script_styles')).then(
             (styles) => !signal.aborted && send({ type: 'styles-listed', styles }),
             () => undefined,
           );

@@ -1,13 +1,14 @@
 // The local engine as the studio sees it: its status, machine record and model cards with the one
 // chosen, the start and stop controls and the one model download.
 import { useCallback, useEffect, useState, useSyncExternalStore } from 'react';
+import { commandReply } from '../../lib/command-reply';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import { engineModels, engineSystemInfo, type EngineSystemInfo } from '../../lib/native-records';
 import { useNewestRequest } from '../../lib/newest-request';
 import { DEFAULT_MODELS } from './catalogue';
 import { currentDownload, onDownloadFinished, startDownload, subscribeDownload } from './download-job';
-import { engineReply, withInstalled } from './replies';
+import { withInstalled } from './replies';
 import type { EngineStatus, ModelInfo, ModelType } from './types';
 import type { Engine, RunReport } from './studio-ports';
 
@@ -32,7 +33,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   const refreshSystemInfo = useCallback(async () => {
     const signal = infoAsks.next();
     try {
-      const info = await engineReply('dh_system_info', engineSystemInfo, invoke('dh_system_info'));
+      const info = await commandReply('dh_system_info', engineSystemInfo, invoke('dh_system_info'));
       if (!signal.aborted) setSystemInfo(info);
     } catch (err) {
       if (!signal.aborted) console.error('获取系统信息失败:', err);
@@ -42,7 +43,7 @@ export function useEngine(desktop: boolean, report: RunReport): Engine {
   const refreshModels = useCallback(async () => {
     const signal = modelAsks.next();
     try {
-      const list = await engineReply('dh_list_models', engineModels, invoke('dh_list_models'));
+      const list = await commandReply('dh_list_models', engineModels, invoke('dh_list_models'));
       if (!signal.aborted) setModels((cards) => withInstalled(cards, list));
     } catch (err) {
       if (!signal.aborted) console.error('获取模型列表失败:', err);

@@ -1,13 +1,13 @@
 // The speech of a run as the user sets it: a text to synthesise with its voice, or an audio file,
 // and the preview of the synthesised text through the engine.
 import { useState } from 'react';
+import { commandReply } from '../../lib/command-reply';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import { ttsReply, type AudioSource } from '../../lib/native-records';
 import { useObjectUrls } from '../../lib/object-urls';
 import { DEFAULT_VOICE } from './catalogue';
 import { AUDIO_FILTER, chooseFile, fileNameOf } from './file-choice';
-import { engineReply } from './replies';
 import type { RunReport, Speech } from './studio-ports';
 
 export function useSpeech(desktop: boolean, engineRunning: boolean, report: RunReport): Speech {
@@ -37,7 +37,7 @@ export function useSpeech(desktop: boolean, engineRunning: boolean, report: RunR
     if (!canPreview) return;
     log('TTS 预览合成中...');
     try {
-      const path = await engineReply('dh_tts', ttsReply, invoke('dh_tts', { text, voice }));
+      const path = await commandReply('dh_tts', ttsReply, invoke('dh_tts', { text, voice }));
       log(`✓ TTS 合成完成: ${path}`);
     } catch (err) {
       log(`✗ TTS 合成失败: ${textOf(err)}`);

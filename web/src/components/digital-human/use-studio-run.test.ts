@@ -1,7 +1,8 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { deferred, installFakeShell, type FakeShell } from '../../lib/shell/fake-shell.test-support';
 import { DEFAULT_MODELS, PRESET_AVATARS } from './catalogue';
+import { demoEngine } from './demo-engine';
 import { DESKTOP_LINK } from './engine-link';
 import type { PipelineRun } from './run-state';
 import type { RunBackends } from './studio-ports';
@@ -88,6 +89,32 @@ describe('the studio run against the engine', () => {
     act(() => result.current.runPipeline(cloudRun, backends));
     await until(() => expect(result.current.state.status).toBe('error'));
     expect(result.current.state.errorText).toBe('解析响应失败（dh_pipeline_run）: task_id: expected text');
+  });
+});
+
+describe('the studio run against the browser stand-in', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it('a reset ends the stand-in’s run, so its reports leave the next run alone', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0);
+    const link = demoEngine();
+    const { result } = renderHook(() => useStudioRun(link));
+    const browserRun = { ...localRun, desktop: false, engineRunning: false };
+    act(() => result.current.generateLocal(browserRun));
+    await act(() => vi.advanceTimersByTimeAsync(900));
+    expect(result.current.state.progress).toBe(30);
+    act(() => result.current.reset());
+    act(() => result.current.generateLocal(browserRun));
+    // The first run's step would report 40% at 1200 ms; the new run's second step comes at 1300.
+    await act(() => vi.advanceTimersByTimeAsync(350));
+    expect(result.current.state).toMatchObject({ status: 'generating', progress: 10 });
+    await act(() => vi.advanceTimersByTimeAsync(4000));
+    expect(result.current.state.status).toBe('completed');
+    expect(result.current.state.logs.filter((l) => l.endsWith('生成完成！'))).toHaveLength(1);
   });
 });
 

@@ -2,6 +2,7 @@
 // and the cloud set-up's part through the other hooks. Every answer and engine event is decoded
 // where it comes in and fed to the run's steps as one event.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { commandReply } from '../../lib/command-reply';
 import { decode, type Decoder } from '../../lib/decode';
 import { textOf } from '../../lib/failure-text';
 import {
@@ -15,7 +16,7 @@ import {
 import { useNewestRequest } from '../../lib/newest-request';
 import { useLiveState } from '../../lib/use-live-state';
 import type { EngineLink } from './engine-link';
-import { engineReply, fractionToPercent, toGenerationResult } from './replies';
+import { fractionToPercent, toGenerationResult } from './replies';
 import { IDLE_RUN, runStep, type RunEffect, type RunInput, type RunState } from './run-state';
 import type { RunBackends, StudioRun } from './studio-ports';
 
@@ -56,7 +57,7 @@ export function useStudioRun(link: EngineLink): StudioRun {
       switch (effect.type) {
         case 'generate':
           void ask(
-            () => engineReply('dh_generate', generationReply, link.invoke('dh_generate', { request: effect.request })),
+            () => commandReply('dh_generate', generationReply, link.invoke('dh_generate', { request: effect.request })),
             (reply) => ({ type: 'generated', result: toGenerationResult(reply) }),
             (error) => ({ type: 'generate-failed', error }),
           );
@@ -84,7 +85,7 @@ export function useStudioRun(link: EngineLink): StudioRun {
           return;
         case 'submit':
           void ask(
-            () => engineReply('dh_pipeline_run', pipelineRunReply, link.invoke('dh_pipeline_run', { request: effect.request })),
+            () => commandReply('dh_pipeline_run', pipelineRunReply, link.invoke('dh_pipeline_run', { request: effect.request })),
             (reply) => ({ type: 'submitted', taskId: reply.task_id }),
             (error) => ({ type: 'submit-failed', error }),
           );
@@ -98,6 +99,8 @@ export function useStudioRun(link: EngineLink): StudioRun {
           return;
         case 'abandon':
           request.abort();
+          // Its reports name no task: left running, they would move the next run's progress.
+          link.stop();
       }
     };
     return send;

@@ -1,7 +1,10 @@
 import { useState } from 'react';
+import { commandReply } from '../../lib/command-reply';
+import { text } from '../../lib/decode';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
 import { CheckIcon, CloseIcon, ZapIcon } from '../icons/Icons';
 import { COLOR_PALETTE, genId, initialValues, missingField, readPort, saveRecord, testRecord, type FormValues } from './host-form';
 
@@ -22,6 +25,7 @@ interface TestResult {
 export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
   const [values, setValues] = useState<FormValues>(() => initialValues(host));
   const [testing, setTesting] = useState(false);
+  const connectionTest = useNewestRequest();
   const [result, setResult] = useState<TestResult | null>(null);
   const [saving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState<string | null>(null);
@@ -54,14 +58,17 @@ export function HostFormModal({ host, onSave, onClose }: HostFormModalProps) {
   const test = async () => {
     setResult(null);
     setTesting(true);
-    let text: string;
+    // Aborted when the form closes: its answer then goes nowhere.
+    const signal = connectionTest.next();
+    let outcome: string;
     try {
-      text = String(await invoke('ssh_test_connection', { host: testRecord(values, host) }));
+      outcome = await commandReply('ssh_test_connection', text, invoke('ssh_test_connection', { host: testRecord(values, host) }));
     } catch (error) {
-      text = `失败: ${textOf(error)}`;
+      outcome = `失败: ${textOf(error)}`;
     }
+    if (signal.aborted) return;
     setTesting(false);
-    setResult({ text, ok: text.includes('成功') });
+    setResult({ text: outcome, ok: outcome.includes('成功') });
   };
 
   return (

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
-import type { SshHost } from '../../lib/native-records';
+import type { SessionStatus, SshHost } from '../../lib/native-records';
 import { useNewestRequest } from '../../lib/newest-request';
 import { PlusIcon, RefreshIcon, ServerIcon } from '../icons/Icons';
 import { Spinner } from '../ui/Spinner';
@@ -9,7 +9,7 @@ import { withSavedHost } from './host-form';
 import { stateOf } from './host-states';
 import { HostCard } from './HostCard';
 import { HostFormModal } from './HostFormModal';
-import { hostList, sessionStatuses, type SessionStatus } from './records';
+import { hostList, sessionStatuses } from './records';
 import { TerminalModal } from './TerminalModal';
 import { useHostMonitor } from './use-host-monitor';
 import './ssh.css';

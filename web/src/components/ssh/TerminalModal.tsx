@@ -1,9 +1,12 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { commandReply } from '../../lib/command-reply';
+import { text } from '../../lib/decode';
 import { invoke } from '../../lib/desktop-env';
 import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
+import { useNewestRequest } from '../../lib/newest-request';
 import { CloseIcon, TerminalIcon } from '../icons/Icons';
-import { address, appendLines, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
+import { address, appendLines, capLine, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
 import { useLineWindow } from './use-line-window';
 
 interface TerminalModalProps {
@@ -18,6 +21,7 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
   const body = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
+  const request = useNewestRequest();
   // Only the lines in view (and a margin) are elements: an output can hold millions.
   const shown = useLineWindow(body, list, log.lines, log.dropped);
   const { follow } = shown;
@@ -30,14 +34,17 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
     const command = input.trim();
     if (running || command === '') return;
     setInput('');
-    setLog((l) => appendLines(l, [`$ ${command}`]));
+    setLog((l) => appendLines(l, [capLine(`$ ${command}`)]));
     setRunning(true);
+    // Aborted when the terminal closes: its answer then goes nowhere.
+    const signal = request.next();
     let record: AddedLines;
     try {
-      record = outputRecord(String(await invoke('ssh_exec', { hostId: host.id, command })));
+      record = outputRecord(await commandReply('ssh_exec', text, invoke('ssh_exec', { hostId: host.id, command })));
     } catch (error) {
-      record = { lines: [`错误: ${textOf(error)}`, ''], skipped: 0 };
+      record = { lines: [capLine(`错误: ${textOf(error)}`), ''], skipped: 0 };
     }
+    if (signal.aborted) return;
     setLog((l) => appendLines(l, record.lines, record.skipped));
     setRunning(false);
   };

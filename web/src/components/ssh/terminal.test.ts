@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { appendLines, droppedText, outputRecord, tailLines, type TerminalLog } from './terminal';
+import { appendLines, capLine, cutText, droppedText, outputRecord, tailLines, TERMINAL_BOUNDS, type TerminalLog } from './terminal';
 
 describe('the last lines of an output', () => {
   it.each([
@@ -34,14 +34,39 @@ describe('the terminal log', () => {
     ['older lines dropped first', 'bin\nboot', 5, ['', '$ ls', 'bin', 'boot', ''], 1],
     ['an output beyond the bound keeps its end and the closing line', '1\n2\n3\n4\n5\n6', 4, ['4', '5', '6', ''], 6],
   ])('%s', (_case, output, max, lines, dropped) => {
-    const record = outputRecord(output, max);
-    const after = appendLines(appendLines(log, ['$ ls'], 0, max), record.lines, record.skipped, max);
+    const bounds = { ...TERMINAL_BOUNDS, lines: max };
+    const record = outputRecord(output, bounds);
+    const after = appendLines(appendLines(log, ['$ ls'], 0, bounds), record.lines, record.skipped, bounds);
     expect(after).toEqual({ lines, dropped });
+  });
+
+  // Lines of at most 4 characters; the mark of a cut line counts towards the total.
+  const cutAt4 = { lines: 100, lineChars: 4, chars: 100 };
+  const nineInAll = { lines: 100, lineChars: 4, chars: 9 };
+  it.each([
+    ['a long line keeps its start and says how much was cut', 'abcdefgh', cutAt4, ['abcd … 此行已省略 4 个字符 …', ''], 0],
+    ['a surrogate pair is not split', 'abc😀def', cutAt4, ['abc … 此行已省略 5 个字符 …', ''], 0],
+    ['lines beyond the total are left out, oldest first', 'aaa\nbbb\nccc\nddd\neee', nineInAll, ['ccc', 'ddd', 'eee', ''], 2],
+  ])('%s', (_case, output, bounds, lines, skipped) => {
+    expect(outputRecord(output, bounds)).toEqual({ lines, skipped });
+  });
+
+  it('one line of 200 MB keeps its first 10,000 characters', () => {
+    const line = 'x'.repeat(200_000_000);
+    const { lines, skipped } = outputRecord(`${line}\nend`);
+    expect([lines[0].length, lines.slice(1), skipped]).toEqual([10_000 + 1 + cutText(199_990_000).length, ['end', ''], 0]);
+    expect(lines[0].endsWith('… 此行已省略 199,990,000 个字符 …')).toBe(true);
+    expect(capLine(line.slice(0, 10_000))).toHaveLength(10_000);
+  });
+
+  it('the log drops its oldest lines beyond the total of characters', () => {
+    const after = appendLines({ lines: ['aaaa', 'bb'], dropped: 3 }, ['cccc', 'dddd'], 1, { ...nineInAll, chars: 10 });
+    expect(after).toEqual({ lines: ['bb', 'cccc', 'dddd'], dropped: 5 });
   });
 
   it('counts dropped lines across commands and says how many', () => {
     let current = log;
-    for (let i = 0; i < 3; i++) current = appendLines(current, ['a', 'b', 'c'], 0, 4);
+    for (let i = 0; i < 3; i++) current = appendLines(current, ['a', 'b', 'c'], 0, { ...TERMINAL_BOUNDS, lines: 4 });
     expect(current).toEqual({ lines: ['c', 'a', 'b', 'c'], dropped: 7 });
     expect(droppedText(4_000_001)).toBe('… 已省略较早的 4,000,001 行输出 …');
   });

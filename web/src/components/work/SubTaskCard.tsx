@@ -1,4 +1,5 @@
-// One sub-task of a run: its type, model, status and, once it ends, its result or error.
+// One sub-task of a run: its type, model, status and, once it ends, its result or error. Its
+// image is model output: one from elsewhere than the service waits for a click.
 import { isImageAddress } from '../../lib/image-address';
 import {
   CheckIcon,
@@ -11,6 +12,7 @@ import {
   TerminalIcon,
   type IconComponent,
 } from '../icons/Icons';
+import { ClickToLoadImage } from '../ui/ClickToLoadImage';
 import { Spinner } from '../ui/Spinner';
 import { STATUS_LABELS, TYPE_LABELS, type SubTask, type SubTaskType } from './types';
 import './sub-task-card.css';
@@ -57,7 +59,9 @@ export function SubTaskCard({ sub }: { sub: SubTask }) {
       )}
       {sub.status === 'done' && (
         <>
-          {isImageAddress(sub.imageUrl) && <img className="work-card__image" src={sub.imageUrl} alt={sub.description} loading="lazy" />}
+          {isImageAddress(sub.imageUrl) && (
+            <ClickToLoadImage url={sub.imageUrl} alt={sub.description} className="work-card__image" linkClassName="work-card__image-link" />
+          )}
           {sub.result && <pre className="work-card__result">{sub.result}</pre>}
         </>
       )}

@@ -1,6 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { decoderText } from '../../lib/fetch-stub.test-support';
+import { useWorkRun, type WorkRun } from './use-work-run';
 import { WorkPanel } from './WorkPanel';
 
 // A socket the test opens, feeds and closes by hand.
@@ -42,7 +43,7 @@ afterEach(() => {
 });
 
 describe('Work view', () => {
-  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; a frame restarts the count, an open alone does not', async () => {
+  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; a frame that moves the run restarts the count, an open or a repeated frame does not', async () => {
     vi.useFakeTimers();
     vi.stubGlobal('fetch', vi.fn(() => reply(200, '{"data":{"taskId":"t 1"}}')));
     render(<WorkPanel model="m" />);
@@ -53,10 +54,12 @@ describe('Work view', () => {
     expect(screen.getByText('重连中')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     last().open();
-    last().send({ type: 'status', status: 'analyzing' });  // the count starts again
+    last().send({ type: 'status', status: 'executing' }); // the count starts again
     for (const delay of [1000, 2000, 4000, 8000, 16000]) {
       const before = FakeSocket.all.length;
       last().open();
+      // As a service that tells each new socket where the run stands.
+      last().send({ type: 'status', status: 'executing' });
       last().drop();
       await act(() => vi.advanceTimersByTimeAsync(delay - 1));
       expect(FakeSocket.all.length).toBe(before);
@@ -110,13 +113,15 @@ describe('Work view', () => {
     expect(FakeSocket.all).toHaveLength(1);
   });
 
-  it('leaving during the run request aborts it, and its answer changes nothing', async () => {
+  it.each<[string, (hook: RenderHookResult<WorkRun, unknown>) => void]>([
+    ['leaving the view', (hook) => hook.unmount()],
+    ['a reset', (hook) => act(() => hook.result.current.reset())],
+  ])('%s during the run request aborts it, and its answer changes nothing', async (_name, end) => {
     let signal: AbortSignal | undefined;
     vi.stubGlobal('fetch', vi.fn((_url: string, init: RequestInit) => ((signal = init.signal ?? undefined), reply(200, '{"taskId":"t"}'))));
-    const view = render(<WorkPanel model="m" />);
-    fireEvent.change(screen.getByPlaceholderText(/输入一个复杂任务/), { target: { value: 'x' } });
-    fireEvent.click(screen.getByText('运行'));
-    view.unmount();
+    const hook = renderHook(() => useWorkRun(undefined));
+    act(() => hook.result.current.start({ task: 'x', model: 'm', context: '' }));
+    end(hook);
     await flush();
     expect(signal?.aborted).toBe(true);
     expect(FakeSocket.all).toHaveLength(0);

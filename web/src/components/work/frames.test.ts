@@ -108,7 +108,21 @@ describe('frame reducer', () => {
     ['an unknown status', { status: 'queued' }],
   ])('an update with %s leaves the sub-task as it was', (_name, fields) => {
     const before = listed(sub('a', { status: 'running' }));
-    expect(apply(before, { type: 'subtask_update', subtaskId: 'a', ...fields }).state).toEqual(before);
+    expect(apply(before, { type: 'subtask_update', subtaskId: 'a', ...fields }).state).toBe(before);
+  });
+
+  // The run counts only a frame that moved it: one that changes nothing gives back the same state.
+  it.each([
+    ['the status the run has changes nothing', { type: 'status', status: 'executing' }, false],
+    ['another status moves the run', { type: 'status', status: 'aggregating' }, true],
+    ['the list the run has changes nothing', { type: 'subtasks', subtasks: [sub('a', { status: 'running', result: 'r' })] }, false],
+    ['the list with one field changed moves the run', { type: 'subtasks', subtasks: [sub('a', { status: 'running', result: 'r2' })] }, true],
+    ['an update to what the sub-task holds changes nothing', { type: 'subtask_update', subtaskId: 'a', status: 'running', result: 'r' }, false],
+    ['an update with a new result moves the run', { type: 'subtask_update', subtaskId: 'a', result: 'r2' }, true],
+    ['an update of no listed sub-task changes nothing', { type: 'subtask_update', subtaskId: 'zz', status: 'done' }, false],
+  ])('%s', (_name, frame, moves) => {
+    const before = listed(sub('a', { status: 'running', result: 'r' }));
+    expect(apply(before, frame).state !== before).toBe(moves);
   });
 
   it.each([

@@ -60,20 +60,33 @@ export interface FrameOutcome {
 
 const UPDATE_FIELDS = ['status', 'result', 'imageUrl', 'error'] as const;
 
+const sameSubTask = (a: SubTask, b: SubTask) => {
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)] as (keyof SubTask)[]);
+  return [...keys].every((key) => a[key] === b[key]);
+};
+
+const sameSubTasks = (a: readonly SubTask[], b: readonly SubTask[]) => a.length === b.length && a.every((sub, i) => sameSubTask(sub, b[i]));
+
+// A frame that changes nothing gives back the state it was handed, so the run can tell a frame
+// that moved it from one sent again (as a service may on each connect).
 export function applyFrame(state: WorkTaskState, frame: Frame): FrameOutcome {
   switch (frame.type) {
     case 'status':
-      return frame.status ? { state: { ...state, status: frame.status } } : { state };
+      return frame.status && frame.status !== state.status ? { state: { ...state, status: frame.status } } : { state };
     case 'subtasks':
+      if (state.status === 'executing' && sameSubTasks(state.subtasks, frame.subtasks)) return { state };
       return { state: { ...state, subtasks: frame.subtasks, status: 'executing' } };
     case 'subtask_update': {
+      let moved = false;
       const subtasks = state.subtasks.map((sub) => {
         if (sub.id !== frame.subtaskId) return sub;
         const next: SubTask = { ...sub };
         for (const field of UPDATE_FIELDS) if (frame[field] !== undefined) Object.assign(next, { [field]: frame[field] });
+        if (sameSubTask(sub, next)) return sub;
+        moved = true;
         return next;
       });
-      return { state: { ...state, subtasks } };
+      return moved ? { state: { ...state, subtasks } } : { state };
     }
     case 'done':
       return { state: { ...state, status: 'done', result: frame.result }, end: 'done' };

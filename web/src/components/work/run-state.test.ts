@@ -46,6 +46,7 @@ describe('run steps', () => {
     ['a frame restarts the reconnect count', 'waiting', frame({ type: 'status', status: 'aggregating' }),
       { attempts: 0, state: task('aggregating') }, undefined],
     ['a frame of no known type keeps the count', 'waiting', frame({ type: 'ping' }), {}, undefined],
+    ['a frame that changes nothing keeps the count', 'waiting', frame({ type: 'status', status: 'executing' }), {}, undefined],
     ['a status frame moves the phase', 'open', frame({ type: 'status', status: 'aggregating' }),
       { state: task('aggregating') }, undefined],
     ['a done frame ends the run and hands on its result', 'open', frame({ type: 'done', result: '# R' }),
@@ -66,8 +67,9 @@ describe('run steps', () => {
     expect(step.effect).toEqual(effect);
   });
 
-  // Each close is followed by the wait's end and an open, as when the socket opens and drops.
-  function dropAfterOpen(from: Run, times: number, between?: RunEvent) {
+  // Each close is followed by the wait's end and an open, as when the socket opens and drops;
+  // `between(n)` gives the frames the n-th socket carries before it drops.
+  function dropAfterOpen(from: Run, times: number, between: (n: number) => RunEvent[] = () => []) {
     let run = from;
     const effects = [];
     for (let n = 0; n < times; n++) {
@@ -76,21 +78,31 @@ describe('run steps', () => {
       run = step.run;
       if (!run.running) break;
       run = runStep(runStep(run, { type: 'waited' }).run, { type: 'opened' }).run;
-      if (between) run = runStep(run, between).run;
+      for (const event of between(n)) run = runStep(run, event).run;
     }
     return { run, effects };
   }
   const BACK_OFF = [1000, 2000, 4000, 8000, 16000].map((delay) => ({ type: 'retry', delay }));
+  const GIVEN_UP = { running: false, conn: 'closed', state: { status: 'failed', error: MAX_RETRIES_TEXT } };
+  const executing: Run = { ...RUNS.open, state: task('executing', { subtasks: [{ id: 'a', description: 'd', model: 'm', status: 'running' }] }) };
 
   it('a socket that opens and drops at once is retried after 1, 2, 4, 8, 16 s, then the run fails', () => {
     const { run, effects } = dropAfterOpen(RUNS.open, 6);
     expect(effects).toEqual([...BACK_OFF, { type: 'close' }]);
-    expect(run).toMatchObject({ running: false, conn: 'closed', state: { status: 'failed', error: MAX_RETRIES_TEXT } });
+    expect(run).toMatchObject(GIVEN_UP);
     expect([0, 1, 2, 3, 4, 5, 6].map(reconnectDelay)).toEqual([1000, 2000, 4000, 8000, 16000, null, null]);
   });
 
-  it('a socket that carries a frame before it drops starts the back-off again each time', () => {
-    const { run, effects } = dropAfterOpen(RUNS.open, 8, frame({ type: 'status', status: 'executing' }));
+  it('a socket that repeats what the run holds before it drops is given up just the same', () => {
+    const repeat = () => [frame({ type: 'status', status: 'executing' }), frame({ type: 'subtasks', subtasks: executing.state?.subtasks })];
+    const { run, effects } = dropAfterOpen(executing, 8, repeat);
+    expect(effects).toEqual([...BACK_OFF, { type: 'close' }]);
+    expect(run).toMatchObject(GIVEN_UP);
+  });
+
+  it('a socket that moves the run before it drops starts the back-off again each time', () => {
+    const progress = (n: number) => [frame({ type: 'subtask_update', subtaskId: 'a', result: `part ${n}` })];
+    const { run, effects } = dropAfterOpen(executing, 8, progress);
     expect(effects).toEqual(Array(8).fill(BACK_OFF[0]));
     expect(run).toMatchObject({ running: true, attempts: 0 });
   });

@@ -22,8 +22,10 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   const request = useNewestRequest();
   const report = useLatest(onResult);
 
-  // Handlers go first, so the closing socket starts no reconnect.
+  // Ends what the run has under way: its request, whose late answer is then dropped, its socket
+  // (handlers first, so the closing socket starts no reconnect) and a waiting retry.
   const close = () => {
+    request.abort();
     const open = socket.current;
     socket.current = null;
     if (open) {
@@ -91,7 +93,7 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
     }
   };
 
-  // Unmount only: everything it touches is a ref. The run request is aborted by its own hook.
+  // Unmount only: everything it touches is a ref or made once.
   useEffect(() => close, []);
 
   return { run, start: (next) => send({ type: 'start', request: next }), reset: () => send({ type: 'reset' }) };

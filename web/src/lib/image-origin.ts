@@ -1,8 +1,9 @@
-// Which images of a message load as soon as it is shown. A reply's text can be shaped by a prompt
-// injection, and loading an image sends its address to that image's host: only images of the web
+// Which images of model output (a chat reply, a Work sub-task) load as soon as they are shown. A
+// model's text can be shaped by a prompt injection, and loading an image sends its address to that
+// image's host: only images of the web
 // service itself (the build's service base, or the page's own origin when the base is empty) and
 // inline or object addresses, which reach no host, load without the user asking.
-import { API_BASE_URL, pageLocation } from '../../lib/addresses';
+import { API_BASE_URL, pageLocation } from './addresses';
 
 function originOf(address: string): string | null {
   try {

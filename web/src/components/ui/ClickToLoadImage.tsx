@@ -1,0 +1,26 @@
+// An image a model named. One from elsewhere waits for a click on its link, so that showing the
+// model's output sends nothing to that image's host (lib/image-origin.ts says which load at once).
+import { useState, type MouseEvent } from 'react';
+import { imageHost, loadsAtOnce } from '../../lib/image-origin';
+
+interface ClickToLoadImageProps {
+  url: string;
+  alt: string;
+  // The view's classes of the image and of the link in its place.
+  className: string;
+  linkClassName: string;
+}
+
+export function ClickToLoadImage({ url, alt, className, linkClassName }: ClickToLoadImageProps) {
+  const [asked, setAsked] = useState(false);
+  if (asked || loadsAtOnce(url)) return <img className={className} src={url} alt={alt} loading="lazy" />;
+  const load = (event: MouseEvent) => {
+    event.preventDefault();
+    setAsked(true);
+  };
+  return (
+    <a className={linkClassName} href={url} title={url} onClick={load}>
+      {`${alt || '图片'} · 点击从 ${imageHost(url)} 加载`}
+    </a>
+  );
+}
