@@ -1,9 +1,10 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
 // in pre-wrapped blocks, so the text reads (and copies) as it was written. Parts and lines keep
 // their identity while a reply grows, so only the part that grew is drawn again.
-import { Fragment, memo, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { Fragment, memo, useContext, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { ContentParser, parseContent, type ContentPart, type Line, type Span } from './content';
 import { piecesSince, type GrowingText } from './growing-text';
+import { ImageChoicesContext } from './image-choices';
 import { imageHost, loadsAtOnce } from './image-origin';
 
 function copyText(text: string) {
@@ -27,11 +28,14 @@ const CodeBlock = memo(function CodeBlock({ language, code }: { language: string
 });
 
 // An image from elsewhere waits for a click, so that showing a reply sends nothing to its host.
+// The click is remembered for the message, which a finished reply draws anew.
 function MessageImage({ url, alt }: { url: string; alt: string }) {
-  const [asked, setAsked] = useState(false);
+  const choices = useContext(ImageChoicesContext);
+  const [asked, setAsked] = useState(() => choices.loaded(url));
   if (asked || loadsAtOnce(url)) return <img className="chat-image-inline" src={url} alt={alt} loading="lazy" />;
   const load = (event: MouseEvent) => {
     event.preventDefault();
+    choices.remember(url);
     setAsked(true);
   };
   return (
