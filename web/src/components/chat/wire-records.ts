@@ -1,6 +1,6 @@
 // The records the chat receives from the web service, decoded where they enter: the model list,
-// an upload's answer, the plain reply and the streamed reply's socket frames. A field of another type takes its default; a model
-// without a text id and name is left out of the list.
+// an upload's answer, the plain reply and the streamed reply's socket frames. A field of another
+// type takes its default; a model without a text id and name is left out of the list.
 import { boolean, decode, decodeJson, lenient, listOf, optional, record, text, withDefault, type Decoder } from '../../lib/decode';
 import type { ModelInfo, UploadOutcome } from './service';
 
