@@ -1,9 +1,10 @@
 // A 400 KB chat reply streamed in 20-byte chunks: the total time the chat view's content parser
-// spends on it read as it grows (after every chunk), beside one parse of the whole reply, and the
-// former way (the whole text parsed again after every chunk) on its first 25 and 50 KB; then the
-// real page in Chromium, from the send to the reply shown whole, beside the same reply sent in one
-// frame and beside a bare socket in the page that only counts the same frames (the test harness
-// carries every frame through Playwright). Prints figures; never fails.
+// spends on it read as it grows (after every chunk), beside one parse of the whole reply, the same
+// for one line of a megabyte without a line feed, and the former way (the whole text parsed again
+// after every chunk) on its first 25 and 50 KB; then the real page in Chromium, from the send to
+// the reply shown whole, beside the same reply sent in one frame, the long line streamed, and a
+// bare socket in the page that only counts the same frames (the test harness carries every frame
+// through Playwright). Prints figures; never fails.
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -31,6 +32,13 @@ function reply(size) {
     length += part.length;
   }
   return parts.join('').slice(0, size);
+}
+
+// One line of a megabyte, with marks but no line feed, as a model may write a minified file.
+const LONG_LINE = 1024 * 1024;
+function longLine(size) {
+  const part = '这是一行**加粗**的说明，带有 `inline code` 和一些 English words to fill the line. ';
+  return part.repeat(Math.ceil(size / part.length)).slice(0, size);
 }
 
 const pieces = (text) => Array.from({ length: Math.ceil(text.length / CHUNK) }, (_, i) => text.slice(i * CHUNK, (i + 1) * CHUNK));
@@ -71,6 +79,19 @@ async function parserFigures() {
   console.log(`parser: ${stream.length} chunks of ${CHUNK} bytes, ${SIZE / 1024} KB in all`);
   console.log(`  read as it grows, parts after every chunk: ${ms(grown)} in total`);
   console.log(`  anchor: the whole reply parsed once: ${ms(whole)}`);
+  const line = longLine(LONG_LINE);
+  const linePieces = pieces(line);
+  parseContent(line);
+  const lineWhole = timed(() => parseContent(line));
+  const lineGrown = timed(() => {
+    const parser = new ContentParser();
+    for (const piece of linePieces) {
+      parser.append(piece);
+      parser.parts();
+    }
+  });
+  console.log(`  one line of ${LONG_LINE / 1024} KB in ${linePieces.length} chunks, parts after every chunk: ${ms(lineGrown)} in total`);
+  console.log(`  anchor: that line parsed once: ${ms(lineWhole)}`);
   for (const kb of [25, 50]) {
     const prefix = pieces(text.slice(0, kb * 1024));
     const again = timed(() => {
@@ -83,19 +104,19 @@ async function parserFigures() {
 
 async function pageFigures() {
   const service = createWebService();
-  const text = reply(SIZE);
-  const stream = pieces(text);
-  let streamed = true;
+  const texts = { streamed: reply(SIZE), 'one frame': reply(SIZE), 'one long line streamed': longLine(LONG_LINE) };
+  let mode = 'streamed';
   service.onChat((c) => {
-    if (!streamed) return c.send(done(text));
-    for (const piece of stream) c.send(chunk(piece));
+    const text = texts[mode];
+    if (mode === 'one frame') return c.send(done(text));
+    for (const piece of pieces(text)) c.send(chunk(piece));
     c.send(done());
   });
   const site = await startSite({ service });
   const browser = await launchBrowser();
   try {
-    for (const mode of ['streamed', 'one frame']) {
-      streamed = mode === 'streamed';
+    for (mode of Object.keys(texts)) {
+      const streamed = mode !== 'one frame';
       const page = await openApp(browser, site, { storage: signedIn(USER_A) });
       await page.locator('.chat-input').waitFor();
       await page.locator('.splash-screen').waitFor({ state: 'detached', timeout: 60000 });
@@ -106,8 +127,9 @@ async function pageFigures() {
       await page.locator('.chat-input:not([disabled])').waitFor({ timeout: 600000 });
       const elapsed = Date.now() - started;
       const shown = await page.locator('.chat-msg--assistant .chat-text').last().evaluate((el) => el.textContent.length);
-      console.log(`page, ${mode === 'streamed' ? `${stream.length} frames` : 'one frame'}: ${elapsed} ms from the send to the reply shown whole (${shown} characters)`);
-      if (streamed) {
+      const frames = streamed ? `${mode}, ${pieces(texts[mode]).length} frames` : mode;
+      console.log(`page, ${frames}: ${elapsed} ms from the send to the reply shown whole (${shown} characters)`);
+      if (mode === 'streamed') {
         const bare = await page.evaluate(
           (url) =>
             new Promise((resolve) => {

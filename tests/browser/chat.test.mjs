@@ -250,6 +250,34 @@ describe('chat replies', { timeout: 120000 }, () => {
     }
   });
 
+  it('an image loaded by a click while its reply streams stays loaded once the reply is finished', async () => {
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+    let finish;
+    const released = new Promise((r) => (finish = r));
+    service.onChat(async (c) => {
+      c.send(chunk('![far](https://elsewhere.test/late.png)\n'));
+      await released;
+      c.send(chunk('the rest'));
+      c.send(done());
+    });
+    const page = await openApp(suite.browser, suite.site, {
+      storage: signedIn(USER_A),
+      prepare: (p) => p.route('https://elsewhere.test/**', (route) => route.fulfill({ body: png, contentType: 'image/png' })),
+    });
+    try {
+      await sendChat(page, 'image');
+      await page.locator('.chat-msg--assistant a.chat-image-link').click();
+      await page.locator('.chat-msg--assistant img.chat-image-inline').waitFor();
+      finish();
+      await waitReplyEnd(page);
+      await page.getByText('the rest').waitFor();
+      assert.equal(await page.locator('.chat-msg--assistant a.chat-image-link').count(), 0);
+      assert.equal(await page.locator('.chat-msg--assistant img.chat-image-inline').getAttribute('src'), 'https://elsewhere.test/late.png');
+    } finally {
+      await page.close();
+    }
+  });
+
   // A long reply is drawn in blocks of lines; where two blocks meet, empty lines must stay.
   it('a long reply takes the height of its text written out in one block', async () => {
     const lines = Array.from({ length: 140 }, (_, i) => ([62, 63, 64, 127, 128].includes(i) ? '' : `line ${i}`));

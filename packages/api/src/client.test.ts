@@ -98,8 +98,14 @@ describe('unwrap', () => {
     { name: 'the service text', envelope: { success: false, error: '没有权限' }, text: '没有权限' },
     { name: 'no text', envelope: { success: false }, text: '请求失败' },
     { name: 'an empty text', envelope: { success: false, error: '' }, text: '请求失败' },
+    { name: 'no text for an error that is no text', envelope: { success: false, error: { code: 1 } }, text: '请求失败' },
   ])('rejects with $name', ({ envelope, text }) => {
-    expect(() => unwrap(envelope)).toThrow(new Error(text));
+    expect(() => unwrap(envelope as never)).toThrow(new Error(text));
+  });
+
+  it.each(['null', '3', '[]'])('an operation whose body is no envelope (%s) rejects with the failure text', async (body) => {
+    server.reply = () => ({ status: 200, body });
+    await expect(client().projects.get('x')).rejects.toThrow(new Error('请求失败'));
   });
 
   it('operations reject with the envelope error and pass HTTP errors through', async () => {

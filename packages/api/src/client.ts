@@ -33,10 +33,13 @@ export const CHAT_SEND_EVENT = 'client:chat:send';
 
 // The envelope's data, or a rejection with the service's error text. A bodiless reply (204) has
 // no envelope: the service has said the call succeeded, so it resolves with no value, as an
-// envelope with `success` true and no `data` does.
-export function unwrap<T>(response: VelquorResponse<T> | undefined): T | undefined {
+// envelope with `success` true and no `data` does. Any other body without `success` (JSON null,
+// a number, a list) is a failure without a text of its own.
+export function unwrap<T>(response: VelquorResponse<T> | null | undefined): T | undefined {
   if (response === undefined) return undefined;
-  if (!response.success) throw new Error(response.error || '请求失败');
+  if (response === null || !response.success) {
+    throw new Error((typeof response?.error === 'string' && response.error) || '请求失败');
+  }
   return response.data;
 }
 

@@ -2,6 +2,7 @@
 // storage) into typed ones, once, where they enter: components only ever see what a decoder let
 // through. A decoder either returns its value or throws a DecodeError naming the place that did
 // not fit; `decode` turns that into undefined, so a caller falls back to its own failure text.
+import { isRecord } from './json-reply';
 
 export class DecodeError extends Error {
   constructor(readonly path: string, expected: string) {
@@ -12,9 +13,6 @@ export class DecodeError extends Error {
 
 export type Decoder<T> = (value: unknown, path: string) => T;
 export type Decoded<D> = D extends Decoder<infer T> ? T : never;
-
-const isObject = (value: unknown): value is Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value);
 
 // Only a record's own keys count, so a field named like an Object.prototype member reads as absent.
 const own = (value: Record<string, unknown>, key: string): unknown =>
@@ -88,7 +86,7 @@ export function listOf<T>(decoder: Decoder<T>): Decoder<T[]> {
 // A map from text keys to values that must decode.
 export function mapOf<T>(decoder: Decoder<T>): Decoder<Record<string, T>> {
   return (value, path) => {
-    if (!isObject(value)) throw new DecodeError(path, 'record');
+    if (!isRecord(value)) throw new DecodeError(path, 'record');
     return Object.fromEntries(Object.keys(value).map((key) => [key, decoder(value[key], `${path}.${key}`)]));
   };
 }
@@ -106,7 +104,7 @@ export type RecordOf<S extends Shape> = Flat<
 // that decodes to undefined is left out.
 export function record<S extends Shape>(shape: S): Decoder<RecordOf<S>> {
   return (value, path) => {
-    if (!isObject(value)) throw new DecodeError(path, 'record');
+    if (!isRecord(value)) throw new DecodeError(path, 'record');
     const out: Record<string, unknown> = {};
     for (const key of Object.keys(shape)) {
       const field = shape[key](own(value, key), path ? `${path}.${key}` : key);

@@ -1,5 +1,6 @@
 // The web service's image replies, shared by the image view and the canvas: the image addresses
 // of a generation or edit request, and the model list.
+import { decode, lenient, listOf, record, text, type Decoder } from './decode';
 import { NO_IMAGE_RETURNED, refusedAs } from './failure-text';
 import { isImageAddress } from './image-address';
 import { isRecord } from './json-reply';
@@ -13,15 +14,15 @@ export interface ImageModel {
   capabilities?: string[];
 }
 
-const ITEM_KEYS = ['url', 'imageUrl', 'image'] as const;
-const BASE64_KEYS = ['b64', 'base64'] as const;
+const imageItem = record({ url: lenient(text), imageUrl: lenient(text), image: lenient(text), b64: lenient(text), base64: lenient(text) });
 
+// An item's address: a text, else its first address field, else its base64 data as a PNG.
 function itemAddress(item: unknown): string | null {
   if (typeof item === 'string') return item;
-  if (!isRecord(item)) return null;
-  for (const key of ITEM_KEYS) if (typeof item[key] === 'string') return item[key] as string;
-  for (const key of BASE64_KEYS) if (typeof item[key] === 'string') return `data:image/png;base64,${item[key] as string}`;
-  return null;
+  const fields = decode(imageItem, item);
+  if (!fields) return null;
+  const data = fields.b64 ?? fields.base64;
+  return fields.url ?? fields.imageUrl ?? fields.image ?? (data === undefined ? null : `data:image/png;base64,${data}`);
 }
 
 const firstArray = (source: Record<string, unknown>, keys: readonly string[]): unknown[] | undefined =>
@@ -40,20 +41,23 @@ export function normalizeImages(reply: unknown): string[] {
   return items.map(itemAddress).filter(isImageAddress);
 }
 
-const optionalText = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
+const modelFields = record({ id: text, name: lenient(text), description: lenient(text), capabilities: lenient(listOf(text)) });
 
-// The models of a reply: an array, else its `models`, else its `data`; texts serve as id and name.
+// A model: a text serves as its id and name; a record needs a text id, and its name defaults to it.
+const imageModel: Decoder<ImageModel> = (value, path) => {
+  if (typeof value === 'string') return { id: value, name: value };
+  const { id, name, ...rest } = modelFields(value, path);
+  return { id, name: name ?? id, ...rest };
+};
+
+const modelList = listOf(imageModel);
+const modelHolder = record({ models: lenient(modelList), data: lenient(modelList) });
+
+// The models of a reply: an array, else its `models`, else its `data`; items that are no model
+// are left out.
 export function readImageModels(reply: unknown): ImageModel[] {
-  const list = Array.isArray(reply) ? reply : isRecord(reply) ? [reply.models, reply.data].find(Array.isArray) : undefined;
-  return (list ?? []).flatMap((item): ImageModel[] => {
-    if (typeof item === 'string') return [{ id: item, name: item }];
-    if (!isRecord(item) || typeof item.id !== 'string') return [];
-    const model: ImageModel = { id: item.id, name: optionalText(item.name) ?? item.id };
-    const description = optionalText(item.description);
-    if (description !== undefined) model.description = description;
-    if (Array.isArray(item.capabilities)) model.capabilities = item.capabilities.filter((c): c is string => typeof c === 'string');
-    return [model];
-  });
+  const holder = decode(modelHolder, reply);
+  return decode(modelList, reply) ?? holder?.models ?? holder?.data ?? [];
 }
 
 const REFUSAL_KEYS = ['message', 'error', 'detail'];

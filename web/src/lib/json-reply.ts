@@ -4,5 +4,6 @@
 // text instead of showing a parser message. The client package reads its replies with it too.
 export { parseJson } from '@pelkin/api';
 
+// A JSON object, not a list: what the decoders (decode.ts) read as a record.
 export const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);

@@ -1,10 +1,11 @@
 // Renders a message's content as React text and elements only. Line breaks stay line-feed text
 // in pre-wrapped blocks, so the text reads (and copies) as it was written. Parts and lines keep
 // their identity while a reply grows, so only the part that grew is drawn again.
-import { Fragment, memo, useMemo, useRef } from 'react';
+import { Fragment, memo, useContext, useMemo, useRef } from 'react';
 import { ClickToLoadImage } from '../ui/ClickToLoadImage';
 import { ContentParser, parseContent, type ContentPart, type Line, type Span } from './content';
 import { piecesSince, type GrowingText } from './growing-text';
+import { ImageChoicesContext } from './image-choices';
 
 function copyText(text: string) {
   void navigator.clipboard?.writeText(text).catch(() => undefined);
@@ -26,6 +27,21 @@ const CodeBlock = memo(function CodeBlock({ language, code }: { language: string
   );
 });
 
+// The user's click is remembered for the message, which a finished reply draws anew.
+function MessageImage({ url, alt }: { url: string; alt: string }) {
+  const choices = useContext(ImageChoicesContext);
+  return (
+    <ClickToLoadImage
+      url={url}
+      alt={alt}
+      className="chat-image-inline"
+      linkClassName="chat-image-link"
+      asked={choices.loaded(url)}
+      onAsk={() => choices.remember(url)}
+    />
+  );
+}
+
 function SpanView({ span }: { span: Span }) {
   if (span.kind === 'code') return <code className="chat-inline-code">{span.text}</code>;
   if (span.kind === 'bold') return <strong>{span.text}</strong>;
@@ -34,7 +50,7 @@ function SpanView({ span }: { span: Span }) {
 
 const LineView = memo(function LineView({ line }: { line: Line }) {
   if (line.kind === 'image') {
-    return <ClickToLoadImage url={line.url} alt={line.alt} className="chat-image-inline" linkClassName="chat-image-link" />;
+    return <MessageImage url={line.url} alt={line.alt} />;
   }
   return (
     <>

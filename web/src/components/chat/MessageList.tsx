@@ -1,7 +1,8 @@
 // The message area: the welcome screen while empty, else the messages, scrolled to the end.
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { AiIcon, SparkleIcon } from '../icons/Icons';
 import type { GrowingText } from './growing-text';
+import { ImageChoicesContext, messageChoices } from './image-choices';
 import type { ChatMessage } from './message';
 import { MessageContent, StreamingContent } from './MessageContent';
 
@@ -71,8 +72,15 @@ function Streaming({ content }: { content: GrowingText | string }) {
   );
 }
 
+// A message's part of the list's image choices, the same object while the message stays.
+function MessageImages({ store, messageId, children }: { store: Set<string>; messageId: string; children: ReactNode }) {
+  const choices = useMemo(() => messageChoices(store, messageId), [store, messageId]);
+  return <ImageChoicesContext.Provider value={choices}>{children}</ImageChoicesContext.Provider>;
+}
+
 export function MessageList({ messages, reply, isThinking, onSuggestInput, onSuggestCommand }: MessageListProps) {
   const end = useRef<HTMLDivElement>(null);
+  const [imageChoices] = useState(() => new Set<string>());
   useEffect(() => {
     end.current?.scrollIntoView?.({ behavior: 'smooth' });
   }, [messages, reply, isThinking]);
@@ -94,7 +102,9 @@ export function MessageList({ messages, reply, isThinking, onSuggestInput, onSug
           m.role === 'user' ? (
             <div key={m.id} className="chat-msg chat-msg--user">
               <div className="chat-msg__user-bubble">
-                <MessageContent content={m.content} />
+                <MessageImages store={imageChoices} messageId={m.id}>
+                  <MessageContent content={m.content} />
+                </MessageImages>
               </div>
             </div>
           ) : (
@@ -104,7 +114,9 @@ export function MessageList({ messages, reply, isThinking, onSuggestInput, onSug
                   <AiIcon size={18} />
                 </div>
                 <div className="chat-msg__content">
-                  {streaming && m === last ? <Streaming content={reply ?? m.content} /> : <MessageContent content={m.content} />}
+                  <MessageImages store={imageChoices} messageId={m.id}>
+                    {streaming && m === last ? <Streaming content={reply ?? m.content} /> : <MessageContent content={m.content} />}
+                  </MessageImages>
                 </div>
               </div>
             </div>

@@ -42,6 +42,10 @@ const STATES = {
   streamingAShowingB: run(SHOWING_A, send('hi'), chunk('conv-a', 'Hel'), { type: 'select', id: 'conv-b', stored: [msg('b1', 'user', 'b?')] }).state,
   streamingNew: run(SIGNED_IN, send('first', 7)).state,
   signedOutWhileStreaming: run(SHOWING_A, send('hi'), chunk('conv-a', 'Hel'), { type: 'signed-out' }).state,
+  signedOutWhilePosting: run(SHOWING_A, send('hi'), { type: 'failed', conversationId: 'conv-a' }, { type: 'signed-out' }).state,
+  // Another user signed in, on a conversation of their own with the same id.
+  otherUserWhileStreaming: run(SHOWING_A, send('hi'), chunk('conv-a', 'Hel'), { type: 'signed-out' },
+    { type: 'signed-in', user: 'v', stored: [conv('conv-a')] }, { type: 'select', id: 'conv-a', stored: [msg('v1', 'user', 'v?')] }).state,
 } satisfies Record<string, ChatState>;
 
 // What a step leaves on screen and what it asks for, in short.
@@ -124,8 +128,13 @@ describe('sending and the reply', () => {
     ['a plain reply without a plain request waiting is ignored', 'streamingA', { type: 'posted', conversationId: 'conv-a', text: 'x' }, {}],
     ['a reply for a conversation on screen no more is stored, not shown', 'streamingAShowingB', frame('conv-a', { type: 'done' }),
       { texts: ['b?'], thinking: false, pending: {}, effects: ['close-stream conv-a', 'island 回复完成', 'save-messages u conv-a a?|a!|hi|Hel'] }],
-    ['a reply of a user who signed out is stored for that user', 'signedOutWhileStreaming', frame('conv-a', { type: 'done' }),
-      { pending: {}, effects: ['close-stream conv-a', 'island 回复完成', 'save-for-user u conv-a a?|a!|hi|Hel'] }],
+    // The user who signs in next, or the one at the page meanwhile, hears nothing of it.
+    ['a reply of a user who signed out is stored for that user, unannounced', 'signedOutWhileStreaming', frame('conv-a', { type: 'done' }),
+      { pending: {}, effects: ['close-stream conv-a', 'save-for-user u conv-a a?|a!|hi|Hel'] }],
+    ['so is its failed plain request', 'signedOutWhilePosting', { type: 'posted', conversationId: 'conv-a', text: null },
+      { pending: {}, effects: [`save-for-user u conv-a a?|a!|hi|${fallbackText('hi')}`] }],
+    ['and the next user\'s screen keeps their own conversation', 'otherUserWhileStreaming', frame('conv-a', { type: 'done', content: 'for u' }),
+      { pending: {}, effects: ['close-stream conv-a', 'save-for-user u conv-a a?|a!|hi|for u'] }],
   ])('%s', (_name, from, event, changes) => {
     expect(summary(chatStep(STATES[from], event))).toEqual({ ...at(from), effects: [], ...changes });
   });
@@ -162,6 +171,11 @@ describe('pending replies belong to their conversation', () => {
     expect([a.thinking, a.reply && wholeText(a.reply), a.messages.map((m) => m.content)]).toEqual([true, 'Hel', ['a?', 'a!', 'hi', '']]);
     const fresh = shownChat(run(STATES.streamingAShowingB, { type: 'new' }).state);
     expect([fresh.thinking, fresh.messages]).toEqual([false, []]);
+  });
+
+  it('a reply of a user who signed out is not shown to the next one, even under the same id', () => {
+    const shown = shownChat(STATES.otherUserWhileStreaming);
+    expect([shown.thinking, shown.reply, shown.messages.map((m) => m.content)]).toEqual([false, null, ['v?']]);
   });
 
   it('two replies in two conversations end each on its own', () => {

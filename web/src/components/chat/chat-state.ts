@@ -146,25 +146,29 @@ export interface ShownChat {
 export function shownChat(state: ChatState): ShownChat {
   const activeId = listed(state, state.shown) ? state.shown : null;
   const pending = state.shown === null ? undefined : state.pending[state.shown];
-  if (!pending) return { activeId, messages: state.messages, thinking: false, reply: null };
+  // Another user's reply is never shown, even in a conversation of the same id.
+  if (!pending || pending.owner !== state.user) return { activeId, messages: state.messages, thinking: false, reply: null };
   return { activeId, messages: [...pending.sent, pending.assistant], thinking: true, reply: pending.text };
 }
 
 // The reply's text is final: it is shown, announced and stored into its conversation, for its user.
+// The reply of a user who signed out is only stored for them: whoever uses the page now sees
+// nothing of it, on screen or in the island.
 function finish(state: ChatState, id: string, reply: PendingReply, text: string, ok: boolean): ChatStep {
-  const shown = state.shown === id ? [...reply.sent, { ...reply.assistant, content: text }] : state.messages;
-  const next = { ...withPending(state, id, null), messages: shown };
-  const effects: ChatEffect[] = [{ type: 'island', data: ok ? REPLIED(text) : UNAVAILABLE }];
   const toStore: ReplyToStore = {
     conversationId: id,
     isNew: reply.isNew,
     messages: [...reply.sent, { ...reply.assistant, content: text || EMPTY_REPLY }],
     userContent: reply.request.message,
   };
-  if (reply.owner !== state.user) effects.push({ type: 'save-for-user', owner: reply.owner, reply: toStore });
+  if (reply.owner !== state.user) {
+    return { state: withPending(state, id, null), effects: [{ type: 'save-for-user', owner: reply.owner, reply: toStore }] };
+  }
+  const shown = state.shown === id ? [...reply.sent, { ...reply.assistant, content: text }] : state.messages;
+  const effects: ChatEffect[] = [{ type: 'island', data: ok ? REPLIED(text) : UNAVAILABLE }];
   // A conversation deleted while its reply was on its way stays deleted.
-  else if (reply.isNew || listed(state, id)) effects.push({ type: 'save-messages', owner: reply.owner, reply: toStore });
-  return { state: next, effects };
+  if (reply.isNew || listed(state, id)) effects.push({ type: 'save-messages', owner: reply.owner, reply: toStore });
+  return { state: { ...withPending(state, id, null), messages: shown }, effects };
 }
 
 // The socket attempt ended: with the reply's text, or with null for the plain request.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ContentParser, LINE_GROUP, parseContent, parseLine, parseSpans } from './content';
+import { ContentParser, LINE_GROUP, parseContent, parseLine, parseSpans, type ContentPart } from './content';
+import { LONG_LINE } from './growing-line';
 
 describe('parseContent finds fenced code blocks', () => {
   it.each([
@@ -167,5 +168,58 @@ describe('ContentParser reads content as it grows', () => {
     expect(after[0]).toBe(before[0]);
     expect(after[1]).toBe(before[1]);
     expect(after[2]).not.toBe(before[2]);
+  });
+
+  // A line without end must not be read whole again at every drawing.
+  describe('a long last line', () => {
+    const lastLine = (parts: ContentPart[]) => {
+      const part = parts[parts.length - 1];
+      if (part.kind !== 'lines') throw new Error('no lines');
+      return part.lines[part.lines.length - 1];
+    };
+    const marked = (length: number) => '**b** `c` '.repeat(Math.ceil(length / 10)).slice(0, length);
+    const grownIn = (text: string, size: number) => {
+      const parser = new ContentParser();
+      for (let at = 0; at < text.length; at += size) parser.append(text.slice(at, at + size));
+      return parser;
+    };
+
+    it('is read with its marks up to its bound, and past it is plain text until it ends', () => {
+      const atBound = marked(LONG_LINE);
+      expect(grownIn(atBound, 20).parts()).toEqual(parseContent(atBound));
+      const past = marked(LONG_LINE + 1);
+      const parser = grownIn(past, 20);
+      const plain = lastLine(parser.parts());
+      expect(plain.kind === 'text' && plain.spans.every((span) => span.kind === 'text')).toBe(true);
+      expect(plain.kind === 'text' && plain.spans.map((span) => span.text).join('')).toBe(past);
+      // Once it ends, by a line feed or with the reply, it is read like any other line.
+      expect(parseContent(past)).toEqual([{ kind: 'lines', lines: [parseLine(past)] }]);
+      parser.append('\nnext');
+      expect(parser.parts()).toEqual(parseContent(`${past}\nnext`));
+    });
+
+    it('keeps the pieces it has drawn, never cutting a character in two', () => {
+      const emoji = '😀'.repeat(LONG_LINE);
+      const parser = grownIn(emoji, 7);
+      const before = lastLine(parser.parts());
+      parser.append('😀'.repeat(LONG_LINE));
+      const after = lastLine(parser.parts());
+      if (before.kind !== 'text' || after.kind !== 'text') throw new Error('no text line');
+      expect(after.spans.slice(0, before.spans.length - 1)).toEqual(before.spans.slice(0, -1));
+      after.spans.slice(0, before.spans.length - 1).forEach((span, i) => expect(span).toBe(before.spans[i]));
+      expect(after.spans.every((span) => !/^[\udc00-\udfff]/.test(span.text))).toBe(true);
+      expect(after.spans.map((span) => span.text).join('')).toBe('😀'.repeat(2 * LONG_LINE));
+    });
+
+    it('of a megabyte in pieces of 20 characters, with the parts after every piece', () => {
+      const line = marked(1024 * 1024);
+      const started = performance.now();
+      const parser = new ContentParser();
+      for (let at = 0; at < line.length; at += 20) {
+        parser.append(line.slice(at, at + 20));
+        parser.parts();
+      }
+      expect(performance.now() - started).toBeLessThan(5000);
+    });
   });
 });

@@ -4,6 +4,7 @@
 // and a reply that grows as it streams is read only where it grew.
 import { isImageAddress } from '../../lib/image-address';
 import { scanInline } from '../../lib/inline-marks';
+import { GrowingLine, LONG_LINE } from './growing-line';
 
 export type Span = { kind: 'text' | 'code' | 'bold'; text: string };
 
@@ -67,7 +68,8 @@ type FenceMode = 'text' | 'language' | 'body';
 // backquotes, an optional language word, an optional line feed, then the shortest text up to the
 // next three backquotes. An opening without a closing is text, and so is everything after it (no
 // later opening can close either), until a closing arrives. Complete lines are read once; only the
-// line still growing is read again when the parts are asked for.
+// line still growing is read again when the parts are asked for, and only while it is short: a
+// longer one is drawn as plain text until it ends.
 export class ContentParser {
   // Parts before the tail, the text after the last closed block.
   private readonly finished: ContentPart[] = [];
@@ -85,7 +87,7 @@ export class ContentParser {
   private groups: ContentPart[] = [];
   private lines: Line[] = [];
   // The tail's last line so far.
-  private line = '';
+  private line = new GrowingLine();
   private cached: ContentPart[] | null = null;
 
   append(piece: string): void {
@@ -109,7 +111,8 @@ export class ContentParser {
       }
       const character = piece[j];
       if (character === '\n') {
-        this.endLine(this.line + piece.slice(lineFrom, j));
+        this.line.add(piece.slice(lineFrom, j));
+        this.endLine();
         lineFrom = j + 1;
       }
       if (this.closesAt(character, this.tailLength + j - from)) {
@@ -120,15 +123,22 @@ export class ContentParser {
     }
     this.tail += piece.slice(from);
     this.tailLength += piece.length - from;
-    this.line += piece.slice(lineFrom);
+    this.line.add(piece.slice(lineFrom));
   }
 
-  parts(): ContentPart[] {
-    if (this.cached) return this.cached;
+  // The parts so far. While the content grows (`ended` false) its last line may still go on, and
+  // a long one is drawn as plain text; once it has ended that line is read like any other.
+  parts(ended = false): ContentPart[] {
+    if (this.cached && !ended) return this.cached;
     const parts = [...this.finished];
-    if (this.tailLength > 0) parts.push(...this.groups, { kind: 'lines', lines: [...this.lines, parseLine(this.line)] });
-    this.cached = parts;
+    if (this.tailLength > 0) parts.push(...this.groups, { kind: 'lines', lines: [...this.lines, this.lastLine(ended)] });
+    if (!ended) this.cached = parts;
     return parts;
+  }
+
+  private lastLine(ended: boolean): Line {
+    if (!ended && this.line.length > LONG_LINE) return { kind: 'text', spans: this.line.pieces() };
+    return parseLine(this.line.text());
   }
 
   // Moves the fence search over one character at `at` in the tail; true when it closes a block.
@@ -172,12 +182,12 @@ export class ContentParser {
     this.open = this.languageEnd = this.body = -1;
     this.groups = [];
     this.lines = [];
-    this.line = '';
+    this.line = new GrowingLine();
   }
 
-  private endLine(text: string): void {
-    this.lines.push(parseLine(text));
-    this.line = '';
+  private endLine(): void {
+    this.lines.push(parseLine(this.line.text()));
+    this.line = new GrowingLine();
     if (this.lines.length < LINE_GROUP) return;
     this.groups.push({ kind: 'lines', lines: this.lines });
     this.lines = [];
@@ -187,5 +197,5 @@ export class ContentParser {
 export function parseContent(content: string): ContentPart[] {
   const parser = new ContentParser();
   parser.append(content);
-  return parser.parts();
+  return parser.parts(true);
 }

@@ -2,10 +2,9 @@
 // the build's service base; the streamed reply's socket lies under the same base.
 import type { AIModel } from '@pelkin/api';
 import { serviceSocketUrl } from '../../lib/addresses';
-import { isRecord } from '../../lib/json-reply';
 import { getJson, postForm, postJson, whateverStatus } from '../../lib/service-fetch';
 import { TIME_LIMITS } from '../../lib/time-limits';
-import { decodeModelList } from './wire-records';
+import { decodeModelList, decodePostedReply, decodeUpload } from './wire-records';
 
 // One model of the service's list; the service may mark a model as local, which is not shown.
 export interface ModelInfo extends AIModel {
@@ -34,10 +33,7 @@ export type UploadOutcome =
   | { kind: 'refused' }
   | { kind: 'unavailable' };
 
-const optionalText = (value: unknown): string | undefined => (typeof value === 'string' ? value : undefined);
-
-// The service's answer to one upload: stored with its address, refused (`success` false), or
-// unavailable (no reply, or one that cannot be used).
+// The service's answer to one upload; unavailable when no reply arrives.
 export async function requestUpload(file: File): Promise<UploadOutcome> {
   const form = new FormData();
   form.append('file', file);
@@ -47,22 +43,13 @@ export async function requestUpload(file: File): Promise<UploadOutcome> {
   } catch {
     return { kind: 'unavailable' };
   }
-  const { refused, body } = reply;
-  if (!isRecord(body)) return { kind: 'unavailable' };
-  if (body.success === false) return { kind: 'refused' };
-  const data = isRecord(body.data) ? body.data : {};
-  if (refused || body.success !== true || typeof data.url !== 'string' || !data.url) return { kind: 'unavailable' };
-  return { kind: 'stored', url: data.url, name: optionalText(data.originalName), category: optionalText(data.category) };
+  return decodeUpload(reply.body, reply.refused);
 }
 
 // The reply of the plain request, or null when it fails (past the limit among them) or is empty.
 export async function requestPostedReply(request: ReplyRequest): Promise<string | null> {
   try {
-    const body = await postJson('/api/chat', request, { limitMs: TIME_LIMITS.generationMs });
-    if (!isRecord(body)) return null;
-    const nested = isRecord(body.data) ? body.data.content : undefined;
-    const reply = typeof nested === 'string' && nested ? nested : body.content;
-    return typeof reply === 'string' && reply ? reply : null;
+    return decodePostedReply(await postJson('/api/chat', request, { limitMs: TIME_LIMITS.generationMs }));
   } catch {
     return null;
   }

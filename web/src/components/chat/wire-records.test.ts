@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { decodeModelList, decodeReplyFrame } from './wire-records';
+import { decodeModelList, decodePostedReply, decodeReplyFrame, decodeUpload } from './wire-records';
 
 const model = { id: 'm1', name: '模型一', description: '快', vision: true, reasoning: false, brand: 'A' };
 
@@ -18,6 +18,33 @@ describe('decodeModelList', () => {
     ['a model without a text id or name is left out', { success: true, data: [{ ...model, id: 5 }, { ...model, name: null }, null, model] }, [model]],
   ])('%s', (_name, body, expected) => {
     expect(decodeModelList(body)).toEqual(expected);
+  });
+});
+
+describe('decodeUpload', () => {
+  const stored = { success: true, data: { url: '/u/a.png', originalName: 'a.png', category: 'image' } };
+  it.each([
+    ['stored, with its name and kind', stored, false, { kind: 'stored', url: '/u/a.png', name: 'a.png', category: 'image' }],
+    ['stored without a name or kind of text', { success: true, data: { url: '/u/a', originalName: 3 } }, false,
+      { kind: 'stored', url: '/u/a', name: undefined, category: undefined }],
+    ['refused by the service, under any status', { success: false }, true, { kind: 'refused' }],
+    ['a stored answer under a refused status', stored, true, { kind: 'unavailable' }],
+    ['no success flag', { data: stored.data }, false, { kind: 'unavailable' }],
+    ['an empty address', { success: true, data: { url: '' } }, false, { kind: 'unavailable' }],
+    ['no record', 'ok', false, { kind: 'unavailable' }],
+  ])('%s', (_name, body, refused, outcome) => {
+    expect(decodeUpload(body, refused)).toEqual(outcome);
+  });
+});
+
+describe('decodePostedReply', () => {
+  it.each([
+    ['the nested content first', { content: 'outer', data: { content: 'inner' } }, 'inner'],
+    ['an empty nested content gives way', { content: 'outer', data: { content: '' } }, 'outer'],
+    ['content of another type is none', { content: { x: 1 }, data: { content: 2 } }, null],
+    ['no record', ['a'], null],
+  ])('%s', (_name, body, text) => {
+    expect(decodePostedReply(body)).toBe(text);
   });
 });
 

@@ -1,8 +1,8 @@
-// The records the chat receives from the web service, decoded where they enter: the model list
-// and the streamed reply's socket frames. A field of another type takes its default; a model
-// without a text id and name is left out of the list.
-import { boolean, decode, decodeJson, listOf, optional, record, text, withDefault, type Decoder } from '../../lib/decode';
-import type { ModelInfo } from './service';
+// The records the chat receives from the web service, decoded where they enter: the model list,
+// an upload's answer, the plain reply and the streamed reply's socket frames. A field of another
+// type takes its default; a model without a text id and name is left out of the list.
+import { boolean, decode, decodeJson, lenient, listOf, optional, record, text, withDefault, type Decoder } from '../../lib/decode';
+import type { ModelInfo, UploadOutcome } from './service';
 
 const modelInfo: Decoder<ModelInfo> = record({
   id: text,
@@ -23,6 +23,30 @@ const modelListReply = record({
 export function decodeModelList(body: unknown): ModelInfo[] {
   const reply = decode(modelListReply, body);
   return reply?.success ? reply.data : [];
+}
+
+const uploadReply = record({
+  success: lenient(boolean),
+  data: withDefault(record({ url: lenient(text), originalName: lenient(text), category: lenient(text) }), {}),
+});
+
+// An upload's answer: stored with its address, refused (`success` false, whatever the status),
+// or unavailable (a refused status otherwise, or a body that cannot be used).
+export function decodeUpload(body: unknown, refusedStatus: boolean): UploadOutcome {
+  const reply = decode(uploadReply, body);
+  if (!reply) return { kind: 'unavailable' };
+  if (reply.success === false) return { kind: 'refused' };
+  const { url, originalName, category } = reply.data;
+  if (refusedStatus || reply.success !== true || !url) return { kind: 'unavailable' };
+  return { kind: 'stored', url, name: originalName, category };
+}
+
+const postedReply = record({ content: lenient(text), data: lenient(record({ content: lenient(text) })) });
+
+// The plain request's reply text: `data.content`, else `content`; null when neither holds a text.
+export function decodePostedReply(body: unknown): string | null {
+  const reply = decode(postedReply, body);
+  return reply?.data?.content || reply?.content || null;
 }
 
 export interface ReplyFrame {

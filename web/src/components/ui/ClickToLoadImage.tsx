@@ -9,13 +9,17 @@ interface ClickToLoadImageProps {
   // The view's classes of the image and of the link in its place.
   className: string;
   linkClassName: string;
+  // A click the view remembers from an earlier drawing, and where it hears of a new one.
+  asked?: boolean;
+  onAsk?: () => void;
 }
 
-export function ClickToLoadImage({ url, alt, className, linkClassName }: ClickToLoadImageProps) {
-  const [asked, setAsked] = useState(false);
+export function ClickToLoadImage({ url, alt, className, linkClassName, asked: askedBefore = false, onAsk }: ClickToLoadImageProps) {
+  const [asked, setAsked] = useState(askedBefore);
   if (asked || loadsAtOnce(url)) return <img className={className} src={url} alt={alt} loading="lazy" />;
   const load = (event: MouseEvent) => {
     event.preventDefault();
+    onAsk?.();
     setAsked(true);
   };
   return (
