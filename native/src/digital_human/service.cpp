@@ -2,9 +2,8 @@
 
 #include <sys/wait.h>
 
-#include <cerrno>
-
 #include "base/fatal.h"
+#include "lib/fd_io.h"
 #include "lib/shutdown.h"
 
 namespace pelkin::digital_human {
@@ -73,9 +72,8 @@ void DigitalHumanService::watch_engine(pid_t pid, std::uint64_t run) {
   watchers_.push_back({std::thread([this, pid, run, finished] {
                          // Waits for the end without reaping, so the holder's handle stays the one that reaps.
                          siginfo_t info{};
-                         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-                                errno == EINTR) {
-                         }
+                         (void)retrying(
+                             [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
                          (void)locked([&](State& s) -> Status {
                            if (s.child && s.child->pid() == pid && s.endpoint().run == run) s.forget_ended_engine();
                            return done();

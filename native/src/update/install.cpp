@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 #include "package.h"
 #include "privileged_install.h"
 #include "update_lock.h"

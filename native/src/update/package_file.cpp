@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "install.h"
+#include "lib/fd_io.h"
 #include "lib/process.h"
 #include "lib/unique_fd.h"
 #include "minisign.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/fd_io.h"
 #include "lib/process.h"
 #include "lib/shutdown.h"
 #include "privileged_install.h"

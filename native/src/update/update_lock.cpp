@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 #include "staging.h"
 
 namespace pelkin::update {
