@@ -18,8 +18,6 @@
 
 namespace pelkin::digital_human {
 
-using ::pelkin::environment_with;
-
 class ChildProcess {
  public:
   explicit ChildProcess(pid_t pid, bool keeper = false) : pid_(pid), keeper_(keeper) {}

@@ -172,7 +172,7 @@ TEST_F(EngineCommands, HeldEngineThatDiedGivesTheTransportText) {
   // A service that holds a child which has ended: the gate does not probe it.
   auto service = std::make_shared<dh::DigitalHumanService>(free_port());
   (void)service->locked([](dh::DigitalHumanService::State& s) -> Status {
-    auto child = dh::spawn_child({"/bin/true", {}, dh::environment_with({})});
+    auto child = dh::spawn_child({"/bin/true", {}, environment_with({})});
     s.child.emplace(std::move(*child));
     return done();
   });
