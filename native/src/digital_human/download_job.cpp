@@ -1,5 +1,6 @@
 #include "download_job.h"
 
+#include "base/ascii.h"
 #include "polling.h"
 #include "progress_text.h"
 #include "request.h"
