@@ -198,9 +198,11 @@ int run_privileged_install(const CompiledConfig& config) {
   keeper.instead_of_exec = [&](const ChildPlan& plan) {
     keep_until_told(plan.report, swapped->install, *swapped->replaced);
   };
-  if (!start_process(keeper)) {
-    std::error_code ec;
-    fs::remove_all(*swapped->replaced, ec);
+  if (auto kept = start_process(keeper); !kept) {
+    // Nothing could put the old folder back if the new program ended before it came up.
+    Status back = roll_back(*swapped);
+    answer("starting the keeper of the old install folder failed: " + kept.error() + (back ? "" : "; " + back.error()));
+    return 1;
   }
   answer("ok");
   return 0;

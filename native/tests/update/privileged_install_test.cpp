@@ -46,7 +46,10 @@ class PrivilegedInstall : public ::testing::Test {
     write_file(root / "bin" / "refuse", "#!/bin/sh\nexit 126\n");
     // Grants, but opens the install folder's folder to others while the prompt is open.
     write_file(root / "bin" / "loosen", "#!/bin/sh\nchmod 1777 \"$APPS\"\nexec \"$@\"\n");
-    for (const char* name : {"grant", "refuse", "loosen"}) fs::permissions(root / "bin" / name, fs::perms(0755));
+    // Grants, but the step can start no process, so no keeper of the old folder.
+    write_file(root / "bin" / "no-keeper", "#!/bin/sh\nexec " PELKIN_REFUSE_FORK " \"$@\"\n");
+    for (const char* name : {"grant", "refuse", "loosen", "no-keeper"})
+      fs::permissions(root / "bin" / name, fs::perms(0755));
     fs::create_directories(root / "prompt");
     ::setenv("PROMPT", (root / "prompt").c_str(), 1);
     ::setenv("APPS", (root / "apps").c_str(), 1);
@@ -227,6 +230,10 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
        [&] { fs::permissions(root / "apps", fs::perms(01777)); }, open_to_others},
       {"a folder opened to others while the prompt is open", package, good, "loosen", nullptr,
        rights_failed + open_to_others},
+      // Nothing could put the old folder back should the new program end before it came up.
+      {"a step that can start no keeper of the old folder", package, good, "no-keeper", nullptr,
+       rights_failed + "starting the keeper of the old install folder failed: Resource temporarily unavailable; "
+                       "nothing was installed"},
   };
   for (const auto& c : cases) {
     write_file(root / "prompt" / "closed", "");
