@@ -5,6 +5,7 @@
 #include "check.h"
 #include "lib/typed_command.h"
 #include "restart.h"
+#include "staging.h"
 #include "update_lock.h"
 
 namespace pelkin::update {
@@ -101,9 +102,12 @@ std::vector<Command> commands() {
 void receive_restart() { handover = take_handover(); }
 
 void finish_restart(App& app) {
-  app.runtime.spawn([keep = handover.replaced, lock = handover.lock] {
-    clean_up_after_updates(running_install_folder(), keep, lock.get());
-  });
+  // Settled before any page call is answered: an instance that leaves the
+  // folder to an update under way has done with it by then.
+  const auto install = running_install_folder();
+  auto lock = lock_for_clean_up(install, handover.lock);
+  if (!lock) return;
+  app.runtime.spawn([install, keep = handover.replaced, lock] { remove_leftovers(install, keep); });
 }
 
 bool has_come_up() { return come_up.load(std::memory_order_relaxed); }

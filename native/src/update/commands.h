@@ -39,8 +39,9 @@ std::vector<Command> commands();
 // At start, before anything starts a child process: takes what a restart
 // handed this program.
 void receive_restart();
-// Once the run time runs: removes what earlier updates left beside the install
-// folder, all but an old folder still kept, unless another update is under way.
+// Once the run time runs, before any page call is answered: removes (on a
+// worker) what earlier updates left beside the install folder, all but an old
+// folder still kept, unless another update is under way.
 void finish_restart(App& app);
 // After the first answered page call: this program has come up (its windows
 // shown, its page answered), so the watcher of its restart is told, the old

@@ -11,6 +11,7 @@
 #include "update/install.h"
 #include "update/minisign.h"
 #include "update/release.h"
+#include "update/update_lock.h"
 #include "update_server.h"
 
 namespace pelkin::update {
@@ -70,12 +71,13 @@ class UpdateCommands : public ::testing::Test {
                                    .dump()});
   }
 
-  // The install folder holds the 0.4.0 program, and nothing was left beside it.
+  // The install folder holds the 0.4.0 program, and nothing was left beside it but the update lock's file.
   void expect_untouched() {
     EXPECT_EQ(read_file(install / "pelkin"), "#!/bin/sh\necho 0.4.0\n");
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(root))
-      if (e.path().filename() != "sign") beside.push_back(e.path().filename().string());
+      if (e.path().filename() != "sign" && e.path() != update_lock_file(install))
+        beside.push_back(e.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"Pelkin"});
     EXPECT_TRUE(restarts.empty());
   }
