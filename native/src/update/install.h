@@ -2,8 +2,9 @@
 // Putting a verified package in place of the install folder (the folder of the
 // running program, with the program and what it keeps beside it). The new
 // folder is unpacked beside the old one, flushed to disk and swapped in by one
-// exchange of the two names, so the install path always names a whole
-// program; the old folder is kept until the new program has come up.
+// exchange of the two names, so the install path always names a whole program
+// (on a file system without that exchange, by two renames); the old folder is
+// kept until the new program has come up.
 #include <filesystem>
 #include <memory>
 #include <optional>
