@@ -50,6 +50,8 @@ Result<Swapped> download_and_install(const Release& release, const Updater& upda
 Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
 Outcome install_command(App& app) { return install_update(running_site(app)); }
 
+WorkerPool& update_lane(App& app) { return app.states.get<UpdateWorkers>().lane(); }
+
 }  // namespace
 
 UpdateSite running_site(App& app) {
@@ -92,10 +94,12 @@ Outcome install_update(const UpdateSite& site) {
   return site.restart(swapped);
 }
 
+void register_update_workers(App& app) { app.states.manage(std::make_shared<UpdateWorkers>()); }
+
 std::vector<Command> commands() {
   return {
-      command("check_for_updates", RunOn::task, &check_command),
-      command("install_update", RunOn::task, &install_command),
+      on_lane(command("check_for_updates", RunOn::task, &check_command), update_lane),
+      on_lane(command("install_update", RunOn::task, &install_command), update_lane),
   };
 }
 
