@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "lib/fd_io.h"
 #include "lib/shutdown.h"
+#include "pipeline_polls.h"
 
 namespace pelkin::digital_human {
 
@@ -90,9 +91,14 @@ Result<EngineEndpoint> engine_endpoint(DigitalHumanService& service, std::option
   });
 }
 
+void register_engine_state(App& app, std::shared_ptr<DigitalHumanService> service) {
+  app.states.manage(std::move(service));
+  app.states.manage(std::make_shared<PipelinePolls>());
+}
+
 void register_engine_service(App& app) {
   auto state = std::make_shared<DigitalHumanService>();
-  app.states.manage(state);
+  register_engine_state(app, state);
   on_shutdown([state] { state->end_engine_at_exit(std::chrono::seconds(2)); });
 }
 
