@@ -168,7 +168,7 @@ Result<Captured> run_captured(const std::string& program, const std::vector<std:
       char buf[4096];
       ssize_t n = read_some(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
+        sinks[i]->append(buf, std::min(static_cast<std::size_t>(n), kMaxCapturedBytes - sinks[i]->size()));
       } else {
         fds[i].fd = -1;
         --open_streams;
