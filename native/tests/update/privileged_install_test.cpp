@@ -146,7 +146,7 @@ class PrivilegedInstall : public ::testing::Test {
     return ::lstat((root / "apps" / names[0]).c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & 022) == 0;
   }
 
-  // No keeper holds the update lock of the install folder's folder (it has ended).
+  // No keeper holds the install's update lock (it has ended).
   bool lock_free() { return take_update_lock(install).ok(); }
 
   static bool wait_until(const std::function<bool()>& done) {
@@ -272,7 +272,7 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
        [&] { fs::permissions(install / kProgramName, fs::perms(0775)); },
        (install / kProgramName).string() + " can be changed by others than root (" + (install / kProgramName).string() +
            "), so it is not run with administrator rights; nothing was installed"},
-      // Sticky or not: others could make names beside the install, such as the update lock's folder's.
+      // Sticky or not: others could make names beside the install, such as the update lock's file's.
       {"an install folder in a folder that others can write to", package, good, "grant",
        [&] { fs::permissions(root / "apps", fs::perms(01777)); }, open_to_others},
       {"a folder opened to others while the prompt is open", package, good, "loosen", nullptr,
