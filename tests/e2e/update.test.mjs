@@ -86,8 +86,9 @@ function commandLine(pid) {
   return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
 }
 
+// What updates left beside the install folder; the update lock's file stays for good.
 function oldFolders(apps) {
-  return fs.readdirSync(apps).filter((n) => n !== 'Pelkin');
+  return fs.readdirSync(apps).filter((n) => n !== 'Pelkin' && n !== '.Pelkin.lock');
 }
 
 // Processes running `program` (the file itself, not one that has since been replaced).
@@ -231,8 +232,8 @@ describe('update check and install with the real program', () => {
     const other = await launchPelkin({ env: { PELKIN_TEST_BINARY: second } });
     try {
       await other.useWindow('login');
+      // Whether to clean up is settled before the program answers its first page call.
       assert.equal((await other.invoke('app_info')).value.version, CURRENT);
-      await new Promise((resolve) => setTimeout(resolve, 1000));  // its clean-up at start runs on a worker
       assert.deepEqual(oldFolders(apps), kept, 'the second instance left the old folder alone');
     } finally {
       await other.stop();

@@ -2,11 +2,12 @@
 
 #include <memory>
 
+#include "base/fatal.h"
 #include "digital_human/service.h"
 #include "lib/data_dir.h"
-#include "base/fatal.h"
 #include "main_shortcut.h"
 #include "ssh/ssh_manager.h"
+#include "update/commands.h"
 #include "window_events.h"
 
 namespace pelkin {
@@ -22,11 +23,12 @@ TraySpec tray_spec() {
 }  // namespace
 
 void setup(App& app) {
-  // The SSH host store and the engine service state come first, before the shortcut and the tray.
+  // The SSH host store, the engine service state and the update workers come first, before the shortcut and the tray.
   // SSH manager: saved hosts read once, passwords dropped, no sessions yet.
   auto hosts_file = app_data_dir(app.context.config.identifier) / "ssh_hosts.json";
   app.states.manage(std::make_shared<ssh::SshManager>(ssh::HostStore::load(hosts_file)));
   digital_human::register_engine_service(app);
+  update::register_update_workers(app);
 
   auto way_back = std::make_shared<WayBack>();
   auto shortcut =

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstring>  // sigabbrev_np
 #include <string>
+
+#include "lib/fd_io.h"
 
 namespace pelkin::digital_human {
 
@@ -153,18 +156,19 @@ Result<Captured> run_captured(const std::string& program, const std::vector<std:
   pollfd fds[2] = {{out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}};
   std::string* sinks[2] = {&captured.out, &captured.err};
   int open_streams = 2;
+  auto left = [&] {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(ms.count(), 0));
+  };
   while (open_streams > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return fail("timed out");  // the child is killed with its handle
-    int r = ::poll(fds, 2, static_cast<int>(left.count()));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return fail(error_text());
+    if (left() == 0) return fail("timed out");  // the child is killed with its handle
+    if (retrying([&] { return ::poll(fds, 2, left()); }) < 0) return fail(error_text());
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buf[4096];
       ssize_t n = read_some(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
+        sinks[i]->append(buf, std::min(static_cast<std::size_t>(n), kMaxCapturedBytes - sinks[i]->size()));
       } else {
         fds[i].fd = -1;
         --open_streams;

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +18,6 @@
 #include "lib/unique_fd.h"
 
 namespace pelkin::digital_human {
-
-using ::pelkin::environment_with;
 
 class ChildProcess {
  public:
@@ -70,9 +69,13 @@ struct Captured {
   std::string err;
 };
 
-// Runs `program args...` with an empty standard input and collects its output.
-// A child still running after `limit` is killed; that and a failure to start
-// are errors.
+// What is kept of each stream of a captured run: a version line is short, and
+// a program on PATH that floods its output must not grow the program's memory.
+inline constexpr std::size_t kMaxCapturedBytes = 64 * 1024;
+
+// Runs `program args...` with an empty standard input and collects the first
+// kMaxCapturedBytes of each output stream, reading on to their end. A child
+// still running after `limit` is killed; that and a failure to start are errors.
 Result<Captured> run_captured(const std::string& program, const std::vector<std::string>& args,
                               std::chrono::milliseconds limit);
 

@@ -1,5 +1,6 @@
 #include "download_job.h"
 
+#include "base/ascii.h"
 #include "polling.h"
 #include "progress_text.h"
 #include "request.h"
@@ -50,9 +51,9 @@ struct Job {
   Reply reply;
 
   bool ask() const {
-    auto [status, final] = poll_record<DownloadStatus>(endpoint, status_path);
+    auto [status, past_bounds] = poll_record<DownloadStatus>(endpoint, status_path);
     if (!status) {
-      if (final) {
+      if (past_bounds) {
         reply(std::move(status).take_error());
         return true;
       }

@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "build_settings.h"
+#include "lib/fd_io.h"
 #include "lib/json_decode.h"
 #include "request.h"
 
@@ -85,7 +85,7 @@ Result<LogHandles> open_log(const EngineSite& site) {
     file = UniqueFd(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   }
   UniqueFd copy(::fcntl(file.get(), F_DUPFD_CLOEXEC, 3));
-  if (!copy) return fail(std::string("复制日志文件句柄失败: ") + std::strerror(errno));
+  if (!copy) return fail(std::string("复制日志文件句柄失败: ") + error_text());
   const off_t start = path ? std::max<off_t>(::lseek(file.get(), 0, SEEK_END), 0) : 0;
   return LogHandles{std::move(file), std::move(copy), std::move(path), start};
 }
@@ -139,7 +139,7 @@ std::optional<fs::path> first_on_path(const std::string& path, std::string_view 
 // belongs to neither this user nor root, or others may write to it.
 std::optional<std::string> not_own(const fs::path& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return path.string() + " 无法读取: " + std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0) return path.string() + " 无法读取: " + error_text();
   if (st.st_uid != ::geteuid() && st.st_uid != 0) return path.string() + " 不属于当前用户或 root";
   if (st.st_mode & (S_IWGRP | S_IWOTH)) return path.string() + " 可被其他用户写入";
   return std::nullopt;

@@ -1,5 +1,6 @@
 #include "generation_job.h"
 
+#include "base/ascii.h"
 #include "polling.h"
 #include "progress_text.h"
 #include "request.h"
@@ -74,9 +75,10 @@ struct Job {
 
   // One status request; true when the job has ended.
   bool ask() const {
-    auto [status, final] = poll_record<GenerateStatus>(endpoint, "/generate/status?task_id=" + percent_encode(task_id));
+    auto [status, past_bounds] =
+        poll_record<GenerateStatus>(endpoint, "/generate/status?task_id=" + percent_encode(task_id));
     if (!status) {
-      if (final) {
+      if (past_bounds) {
         reply(std::move(status).take_error());
         return true;
       }

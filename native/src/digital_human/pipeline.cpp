@@ -1,10 +1,9 @@
 #include "pipeline.h"
 
 #include <limits>
-#include <mutex>
 #include <utility>
-#include <vector>
 
+#include "pipeline_polls.h"
 #include "polling.h"
 #include "request.h"
 
@@ -46,31 +45,13 @@ Json value_at(const Json& reply, const char* key) {
   return it == reply.end() ? Json(nullptr) : sort_keys(*it);
 }
 
-// Ends a poller from outside. It is held while the poller reports, so once
-// `stop` has returned no report of that poller follows.
-class PollerStop {
- public:
-  // Runs `report` unless stopped; false when stopped.
-  template <class F>
-  bool unless_stopped(F&& report) {
-    std::lock_guard lock(mutex_);
-    if (stopped_) return false;
-    report();
-    return true;
-  }
-  bool stopped() const {
-    std::lock_guard lock(mutex_);
-    return stopped_;
-  }
-  void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-  }
-
- private:
-  mutable std::mutex mutex_;  // guards stopped_, held through each report
-  bool stopped_ = false;
-};
+// The page plays a completed run's video through the media address.
+void admit_video(App& app, const Json& reply) {
+  auto result = reply.find("result");
+  if (text_at(reply, "status") != "completed" || result == reply.end() || !result->is_object()) return;
+  if (auto video = result->find("video_path"); video != result->end() && video->is_string())
+    app.media.allow(video->get<std::string>());
+}
 
 struct Poller {
   App& app;
@@ -91,59 +72,29 @@ struct Poller {
     }
     const Json object = reply->is_object() ? *reply : Json::object();
     const std::string status = text_at(object, "status");
-    const bool final = status == "completed" || status == "failed";
+    const bool over = status == "completed" || status == "failed";
+    // Outside the stop's lock: admitting resolves and opens the file, which a
+    // hung file system can hold, and a cancel must not wait for that.
+    if (over && !stop.stopped()) admit_video(app, object);
     const bool reported = stop.unless_stopped([&] {
       app.shell.emit("dh-pipeline-progress", Json{{"task_id", task_id},
                                                   {"status", status},
                                                   {"progress", progress_at(object)},
                                                   {"stage", text_at(object, "current_stage")},
                                                   {"message", text_at(object, "message")}});
-      if (!final) return;
-      if (auto result = object.find("result"); status == "completed" && result != object.end() && result->is_object()) {
-        if (auto video = result->find("video_path"); video != result->end() && video->is_string())
-          app.media.allow(video->get<std::string>());  // the page plays it through the media address
-      }
+      if (!over) return;
       app.shell.emit("dh-pipeline-done", Json{{"task_id", task_id},
                                               {"status", status},
                                               {"result", value_at(object, "result")},
                                               {"error", value_at(object, "error")}});
     });
-    return final || !reported;
+    return over || !reported;
   }
 
   void report_error(std::string_view error) {
     stop.unless_stopped([&] { app.shell.emit("dh-pipeline-error", Json{{"task_id", task_id}, {"error", error}}); });
   }
 };
-
-// The program's running pollers that a cancel can end, by task id; the
-// entries of pollers that have ended expire.
-class PipelinePolls {
- public:
-  void add(const std::shared_ptr<Poller>& poller) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(polls_, [](const auto& entry) { return entry.second.expired(); });
-    polls_.emplace_back(poller->task_id, std::shared_ptr<PollerStop>(poller, &poller->stop));
-  }
-  void stop(const std::string& task_id) {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, stop] : polls_) {
-      if (id != task_id) continue;
-      if (auto live = stop.lock()) live->stop();
-    }
-  }
-
- private:
-  std::mutex mutex_;  // guards polls_
-  std::vector<std::pair<std::string, std::weak_ptr<PollerStop>>> polls_;
-};
-
-// Registered on first use: only the pipeline commands know it.
-PipelinePolls& pipeline_polls(App& app) {
-  if (auto* polls = app.states.find<PipelinePolls>()) return *polls;
-  app.states.manage(std::make_shared<PipelinePolls>());
-  return app.states.get<PipelinePolls>();
-}
 
 }  // namespace
 
@@ -179,23 +130,23 @@ Json PipelineRunRequest::to_json() const {
               {"extra_params", extra_params ? sort_keys(*extra_params) : Json(nullptr)}};
 }
 
-Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request) {
+Outcome pipeline_run(App& app, DigitalHumanService& service, PipelinePolls& polls, const PipelineRunRequest& request) {
   auto endpoint = TRY(engine_endpoint(service, kNotRunning));
   auto run = TRY(
       request_record<PipelineRunResponse>(endpoint, Method::post, "/pipeline/run", request.to_json(), kQueryTimeout));
-  start_pipeline_poller(app, service, endpoint, run.task_id);
+  start_pipeline_poller(app, service, polls, endpoint, run.task_id);
   return run.to_json();
 }
 
 // The poller belongs to the engine run the task was submitted to: once that
 // run is over (the engine exited or was stopped, even if another has started
 // since) the page is told, or it would wait for this task for ever.
-void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint,
+void start_pipeline_poller(App& app, DigitalHumanService& service, PipelinePolls& polls, const EngineEndpoint& endpoint,
                            std::string task_id) {
   const Clock& clock = app.runtime.clock();
   auto poller = std::make_shared<Poller>(app, task_id, endpoint, "/pipeline/status?task_id=" + percent_encode(task_id),
                                          clock.now() + kPipelineLimit);
-  pipeline_polls(app).add(poller);
+  polls.add(poller->task_id, std::shared_ptr<PollerStop>(poller, &poller->stop));
   start_polling(std::make_shared<const Polling>(
       Polling{app.runtime, service.poll_lane(), Polling::Order::ask_then_pause, endpoint,
               [poller, &clock] { return clock.now() > poller->deadline; }, [poller] { return poller->ask(); },
@@ -203,11 +154,11 @@ void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineE
 }
 
 // The poller goes on while the engine has not taken the cancel: the task may still end.
-Outcome pipeline_cancel(App& app, DigitalHumanService& service, const std::string& task_id) {
+Outcome pipeline_cancel(DigitalHumanService& service, PipelinePolls& polls, const std::string& task_id) {
   auto endpoint = TRY(engine_endpoint(service, kNotRunningShort));
   auto reply = TRY(request_json(endpoint, Method::post, "/pipeline/cancel?task_id=" + percent_encode(task_id),
                                 std::nullopt, kQueryTimeout));
-  pipeline_polls(app).stop(task_id);
+  polls.stop(task_id);
   return sort_keys(reply);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/app.h"
+#include "pipeline_polls.h"
 #include "service.h"
 
 namespace pelkin::digital_human {
@@ -21,15 +22,16 @@ struct PipelineRunRequest {
 };
 
 // Submits the run, starts its poller and answers the engine's task id, status and message.
-Outcome pipeline_run(App& app, DigitalHumanService& service, const PipelineRunRequest& request);
+Outcome pipeline_run(App& app, DigitalHumanService& service, PipelinePolls& polls, const PipelineRunRequest& request);
 
 // Polls the run's status from a background chain of timers until the engine
 // reports "completed" or "failed", the deadline passes, the engine run of
 // `endpoint` is over, or the task is cancelled.
-void start_pipeline_poller(App& app, DigitalHumanService& service, const EngineEndpoint& endpoint, std::string task_id);
+void start_pipeline_poller(App& app, DigitalHumanService& service, PipelinePolls& polls, const EngineEndpoint& endpoint,
+                           std::string task_id);
 
 // Asks the engine to cancel the task; once it has, the task's pollers report
 // nothing more and end.
-Outcome pipeline_cancel(App& app, DigitalHumanService& service, const std::string& task_id);
+Outcome pipeline_cancel(DigitalHumanService& service, PipelinePolls& polls, const std::string& task_id);
 
 }  // namespace pelkin::digital_human

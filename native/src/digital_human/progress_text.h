@@ -5,8 +5,6 @@
 
 namespace pelkin::digital_human {
 
-std::string ascii_lower(std::string_view text);
-
 // "{prefix}{progress x 100, whole}%", the message when the engine sent none.
 std::string percent_message(std::string_view prefix, double progress);
 

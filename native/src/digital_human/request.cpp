@@ -13,6 +13,18 @@ Error decoding_failure(const std::string& url, const std::string& cause) {
 
 namespace {
 
+// The engine's error bodies are a line or two; the pollers write the text to
+// the log on every retry, so a long one is shown cut.
+constexpr std::size_t kMaxErrorBodyShown = 8 * 1024;
+
+// `body`, cut (at a character's start, should it be UTF-8) past the bound and marked so.
+std::string shown_error_body(const std::string& body) {
+  if (body.size() <= kMaxErrorBodyShown) return body;
+  std::size_t end = kMaxErrorBodyShown;
+  while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
+  return body.substr(0, end) + "…（共 " + std::to_string(body.size()) + " 字节，已截断）";
+}
+
 Polled<Json> answer(const EngineEndpoint& endpoint, Method method, const std::string& path,
                     const std::optional<Json>& body, std::optional<std::chrono::milliseconds> timeout) {
   const std::string url = endpoint.base_url + path;
@@ -24,7 +36,7 @@ Polled<Json> answer(const EngineEndpoint& endpoint, Method method, const std::st
   if (!reply.head_received) return {fail("请求 " + url + " 失败: " + reply.error.value_or("")), false};
   if (reply.status < 200 || reply.status > 299) {
     // A body that broke off counts as empty.
-    const std::string shown = reply.error ? std::string() : reply.body;
+    const std::string shown = reply.error ? std::string() : shown_error_body(reply.body);
     return {fail("服务返回错误（" + std::string(name) + " " + std::to_string(reply.status) + " " +
                  std::string(reason_phrase(reply.status)) + "）: " + shown),
             false};

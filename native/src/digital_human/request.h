@@ -52,14 +52,14 @@ Result<T> request_record(const EngineEndpoint& endpoint, Method method, const st
   return read_record<T>(endpoint.base_url + path, value);
 }
 
-// One status request of a job's poller (GET within the poll time-out). `final` is set when the
+// One status request of a job's poller (GET within the poll time-out). `past_bounds` is set when the
 // engine answered but the reply is past the program's bounds (longer than kMaxReplyBytes, nested
 // deeper than kMaxJsonDepth): asking again brings the same, so the job ends with the text rather
 // than asking until its deadline. Any other failure leaves the poller to ask again.
 template <class T>
 struct Polled {
   Result<T> value;
-  bool final;
+  bool past_bounds;
 };
 
 Polled<Json> poll_json(const EngineEndpoint& endpoint, const std::string& path);
@@ -67,7 +67,7 @@ Polled<Json> poll_json(const EngineEndpoint& endpoint, const std::string& path);
 template <class T>
 Polled<T> poll_record(const EngineEndpoint& endpoint, const std::string& path) {
   auto polled = poll_json(endpoint, path);
-  if (!polled.value) return {std::move(polled.value).take_error(), polled.final};
+  if (!polled.value) return {std::move(polled.value).take_error(), polled.past_bounds};
   return {read_record<T>(endpoint.base_url + path, *polled.value), false};
 }
 

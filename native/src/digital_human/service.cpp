@@ -2,10 +2,10 @@
 
 #include <sys/wait.h>
 
-#include <cerrno>
-
 #include "base/fatal.h"
+#include "lib/fd_io.h"
 #include "lib/shutdown.h"
+#include "pipeline_polls.h"
 
 namespace pelkin::digital_human {
 
@@ -73,9 +73,8 @@ void DigitalHumanService::watch_engine(pid_t pid, std::uint64_t run) {
   watchers_.push_back({std::thread([this, pid, run, finished] {
                          // Waits for the end without reaping, so the holder's handle stays the one that reaps.
                          siginfo_t info{};
-                         while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-                                errno == EINTR) {
-                         }
+                         (void)retrying(
+                             [&] { return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); });
                          (void)locked([&](State& s) -> Status {
                            if (s.child && s.child->pid() == pid && s.endpoint().run == run) s.forget_ended_engine();
                            return done();
@@ -92,9 +91,14 @@ Result<EngineEndpoint> engine_endpoint(DigitalHumanService& service, std::option
   });
 }
 
+void register_engine_state(App& app, std::shared_ptr<DigitalHumanService> service) {
+  app.states.manage(std::move(service));
+  app.states.manage(std::make_shared<PipelinePolls>());
+}
+
 void register_engine_service(App& app) {
   auto state = std::make_shared<DigitalHumanService>();
-  app.states.manage(state);
+  register_engine_state(app, state);
   on_shutdown([state] { state->end_engine_at_exit(std::chrono::seconds(2)); });
 }
 

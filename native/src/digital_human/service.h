@@ -138,7 +138,11 @@ class DigitalHumanService {
 // held (a gated command), then copies the endpoint.
 Result<EngineEndpoint> engine_endpoint(DigitalHumanService& service, std::optional<std::string_view> not_running);
 
-// Registers the engine service state and ends its engine when the program ends.
+// Registers `service` with the other engine state the commands share (the
+// pipeline pollers a cancel can end).
+void register_engine_state(App& app, std::shared_ptr<DigitalHumanService> service);
+
+// Registers the engine state and ends its engine when the program ends.
 void register_engine_service(App& app);
 
 }  // namespace pelkin::digital_human

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "config/asset_store.h"
 
 namespace pelkin {
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kHeadBytes = 16;
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_iso_media_box(std::string_view type) {
   for (std::string_view box : {"ftyp", "moov", "mdat", "wide", "free", "skip"})
@@ -94,7 +88,7 @@ Result<MediaFile> read_as_media(MediaFile file) {
 MediaKind media_kind_of_name(std::string_view name) {
   auto dot = name.rfind('.');
   if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) return MediaKind::none;
-  const std::string ext = lower_ascii(name.substr(dot + 1));
+  const std::string ext = ascii_lower(name.substr(dot + 1));
   for (std::string_view v : {"mp4", "m4v", "mov", "webm", "mkv", "ogv", "avi"})
     if (ext == v) return MediaKind::video;
   for (std::string_view a : {"mp3", "wav", "m4a", "aac", "ogg", "oga", "opus", "flac"})

@@ -6,13 +6,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-
+#include "fd_io.h"
 #include "unique_fd.h"
 
 extern char** environ;
@@ -20,25 +18,6 @@ extern char** environ;
 namespace pelkin {
 
 namespace {
-
-// The one loop that repeats a system call a signal interrupted.
-template <class Call>
-auto retrying(Call call) {
-  decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
-
-template <class Put>
-bool put_all(std::string_view bytes, Put put) {
-  while (!bytes.empty()) {
-    ssize_t n = retrying([&] { return put(bytes.data(), bytes.size()); });
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The highest descriptor number worth trying one by one, where the kernel
 // cannot act on a whole range.
@@ -133,11 +112,6 @@ pid_t parent_of(pid_t pid) {
 }
 
 }  // namespace
-
-std::string error_text(int number) {
-  char buffer[256];
-  return ::strerror_r(number, buffer, sizeof buffer);
-}
 
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
@@ -260,18 +234,6 @@ void close_on_exec_from(int first) {
   if (::close_range(static_cast<unsigned>(first), ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
   for (unsigned fd = static_cast<unsigned>(first), end = descriptor_limit(); fd < end; ++fd)
     ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-}
-
-ssize_t read_some(int fd, void* buffer, std::size_t size) {
-  return retrying([&] { return ::read(fd, buffer, size); });
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  return put_all(bytes, [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
-}
-
-bool send_all(int fd, std::string_view bytes) {
-  return put_all(bytes, [fd](const char* data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); });
 }
 
 }  // namespace pelkin

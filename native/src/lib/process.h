@@ -7,20 +7,15 @@
 // forked from a threaded process may call them before its exec.
 #include <sys/types.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/result.h"
 
 namespace pelkin {
-
-// The system's text for an error number.
-std::string error_text(int number = errno);
 
 // This process's environment with `overrides` ("NAME=value") put in place.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
@@ -98,13 +93,5 @@ void for_each_child(void (*visit)(pid_t child, void* context), void* context);
 void close_from(int first, int keep = -1);
 // Marks every descriptor from `first` on to close with the next exec. After fork.
 void close_on_exec_from(int first);
-
-// Reads once, again when a signal interrupts it. After fork.
-ssize_t read_some(int fd, void* buffer, std::size_t size);
-// Writes all of `bytes`; false once the peer is gone. After fork.
-bool write_all(int fd, std::string_view bytes);
-// Sends all of `bytes` to a socket without raising SIGPIPE; false once the
-// peer is gone. After fork.
-bool send_all(int fd, std::string_view bytes);
 
 }  // namespace pelkin

@@ -3,12 +3,12 @@
 #include <gio/gunixinputstream.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "config/asset_store.h"
 #include "gobject_ptr.h"
+#include "lib/fd_io.h"
 #include "lib/http_client.h"
 #include "main_thread.h"
 
@@ -47,8 +47,7 @@ GBytes* read_at(int fd, std::uint64_t offset, std::uint64_t length) {
   std::string buffer(length, '\0');
   std::size_t got = 0;
   while (got < buffer.size()) {
-    ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got, off_t(offset + got));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = retrying([&] { return ::pread(fd, buffer.data() + got, buffer.size() - got, off_t(offset + got)); });
     if (n < 0) return nullptr;
     if (n == 0) break;
     got += std::size_t(n);

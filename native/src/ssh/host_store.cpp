@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <set>
 
+#include "lib/fd_io.h"
 #include "lib/json_decode.h"
 #include "lib/private_file.h"
 
@@ -154,7 +154,7 @@ Status HostStore::write(std::vector<SshHost> hosts) {
     auto aside = file_.string() + ".corrupt-" + std::to_string(seconds);
     // Rather no write at all than overwriting hosts that could not be read.
     if (std::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT)
-      return refused(std::string("无法移开读不出的旧文件: ") + std::strerror(errno));
+      return refused(std::string("无法移开读不出的旧文件: ") + error_text());
     unreadable_ = false;
   }
   if (auto s = write_private_file(file_, text); !s) return refused(s.error());

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/json.h"
 #include "lib/private_file.h"
 
@@ -41,10 +42,7 @@ std::vector<const Json*> entries_of(const Json& entries, const std::string& name
 
 std::string known_host_name(std::string_view host) {
   if (host.ends_with('.')) host.remove_suffix(1);
-  std::string name(host);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+  return ascii_lower(host);
 }
 
 std::optional<std::string> KnownHosts::recorded_type(const std::string& host, std::uint16_t port) const {

@@ -29,8 +29,11 @@ extern const char* const not_connected_text;
 // Starts `command` on the live session held for the host and returns; `done`
 // gets the result when the command ends: with its exit status, its channel or
 // its session. A session closed here gives what came, a connection lost before
-// the command's end fails. `done` runs on the session's reader, or here when
-// the command ends at once (no session: "未连接到该主机").
+// the command's end fails. `done` runs on the session's reader; on whichever
+// thread closes the session (a disconnect's or a delete's worker, the
+// keep-alive thread, a reconnect); or here when the command ends at once (no
+// session: "未连接到该主机"). None of them holds a lock of the manager's or the
+// session's then.
 void start_exec(SshManager& manager, const std::string& host_id, const std::string& command, const ExecLimits& limits,
                 ExecDone done);
 

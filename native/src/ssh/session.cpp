@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "lib/fd_io.h"
+
 namespace pelkin::ssh {
 
 namespace {
@@ -33,9 +35,19 @@ std::optional<std::uint32_t> quiet_for(int fd) {
 
 }  // namespace
 
-Session::Session(ssh_session ssh)
-    : ssh_(ssh), event_(ssh_event_new()), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  ssh_event_add_session(event_, ssh_);
+Result<std::shared_ptr<Session>> Session::open(SshHandle ssh) {
+  // Without it a job started on an idle session would never be looked at, nor its deadline.
+  UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!wake) return fail("连接失败: 无法创建会话的唤醒描述符: " + error_text());
+  ssh_event event = ssh_event_new();
+  if (!event || ssh_event_add_session(event, ssh.get()) != SSH_OK) {
+    if (event) ssh_event_free(event);
+    return fail("连接失败: 无法等待会话的数据");
+  }
+  return std::shared_ptr<Session>(new Session(ssh.release(), event, std::move(wake)));
+}
+
+Session::Session(ssh_session ssh, ssh_event event, UniqueFd wake) : ssh_(ssh), event_(event), wake_(std::move(wake)) {
   reader_ = std::thread([this] { read_loop(); });
 }
 
@@ -45,7 +57,6 @@ Session::~Session() {
   ssh_event_remove_session(event_, ssh_);
   ssh_event_free(event_);
   ssh_free(ssh_);
-  ::close(wake_fd_);
 }
 
 bool Session::usable() const { return !closed_ && ssh_is_connected(ssh_); }
@@ -57,7 +68,7 @@ bool Session::lost() const {
 
 void Session::wake() {
   std::uint64_t one = 1;
-  (void)!::write(wake_fd_, &one, sizeof one);
+  (void)!::write(wake_.get(), &one, sizeof one);
 }
 
 Session::Jobs Session::end_jobs(bool lost) {
@@ -104,11 +115,11 @@ void Session::read_loop() {
       wait = static_cast<int>(
           std::max<std::int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
     }
-    pollfd fds[2] = {{ssh_get_fd(ssh_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{ssh_get_fd(ssh_), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
     lock.unlock();
     ::poll(fds, 2, wait);
     std::uint64_t woken;
-    if (fds[1].revents & POLLIN) (void)!::read(wake_fd_, &woken, sizeof woken);
+    if (fds[1].revents & POLLIN) (void)!::read(wake_.get(), &woken, sizeof woken);
     lock.lock();
     if (closed_) break;
     ssh_event_dopoll(event_, 0);

@@ -13,11 +13,24 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#include "base/result.h"
+#include "lib/unique_fd.h"
 
 namespace pelkin::ssh {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A libssh session, disconnected and freed with its owner.
+struct SshFree {
+  void operator()(ssh_session s) const {
+    ssh_disconnect(s);
+    ssh_free(s);
+  }
+};
+using SshHandle = std::unique_ptr<std::remove_pointer_t<ssh_session>, SshFree>;
 
 class Session {
  public:
@@ -38,8 +51,10 @@ class Session {
     virtual void finish() = 0;
   };
 
-  // Takes a connected, authenticated session in non-blocking mode.
-  explicit Session(ssh_session ssh);
+  // Takes a connected, authenticated session in non-blocking mode and starts
+  // its reader; fails when what the reader waits on cannot be made (the
+  // session then ends with its handle).
+  static Result<std::shared_ptr<Session>> open(SshHandle ssh);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -62,6 +77,7 @@ class Session {
  private:
   using Lock = std::unique_lock<std::mutex>;
   using Jobs = std::vector<std::unique_ptr<Job>>;
+  Session(ssh_session ssh, ssh_event event, UniqueFd wake);
   bool usable() const;  // lock held
   void read_loop();
   Jobs end_jobs(bool lost);                    // lock held; the caller finishes them
@@ -71,7 +87,7 @@ class Session {
   mutable std::mutex mutex_;  // guards ssh_, event_, every channel of the session and the fields below
   ssh_session ssh_;
   ssh_event event_;
-  int wake_fd_;  // a new job or a close ends the reader's wait on the socket
+  UniqueFd wake_;  // a new job or a close ends the reader's wait on the socket
   bool closed_ = false;
   bool lost_ = false;  // ended by the keep-alive check
   Jobs jobs_;

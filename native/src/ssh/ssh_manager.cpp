@@ -133,20 +133,11 @@ std::filesystem::path expand_home(const std::string& path) {
   return std::filesystem::path(home) / path.substr(2);
 }
 
-Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
-                                              const SshTimeouts& timeouts) {
+Result<SshHandle> authenticated_connection(const SshHost& host, KnownHosts& known_hosts, const SshTimeouts& timeouts) {
   TRY(check_host_address(host.host));
-  ssh_session s = ssh_new();
-  if (!s) return fail("连接失败: 无法创建会话");
-  struct Release {
-    ssh_session s;
-    ~Release() {
-      if (s) {
-        ssh_disconnect(s);
-        ssh_free(s);
-      }
-    }
-  } release{s};
+  SshHandle handle(ssh_new());
+  if (!handle) return fail("连接失败: 无法创建会话");
+  ssh_session s = handle.get();
 
   set_options(s, host, known_hosts, timeouts);
   auto by = std::chrono::steady_clock::now() + timeouts.connect;
@@ -160,8 +151,12 @@ Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& k
     return fail("连接失败: " + trusted.error());
 
   TRY(authenticate(s, host, timeouts));
-  release.s = nullptr;
-  return std::make_shared<Session>(s);
+  return handle;
+}
+
+Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
+                                              const SshTimeouts& timeouts) {
+  return Session::open(TRY(authenticated_connection(host, known_hosts, timeouts)));
 }
 
 SshManager::SshManager(HostStore store, SshTimeouts timeouts)
@@ -245,8 +240,9 @@ Status SshManager::connect(const SshHost& host) {
   return done();
 }
 
+// No session of the table's, so no reader: the connection ends with its handle.
 Result<std::string> SshManager::test_connection(const SshHost& host) {
-  TRY(open_session(host, known_hosts_, timeouts_))->close();
+  TRY(authenticated_connection(host, known_hosts_, timeouts_));
   return std::string("连接成功");
 }
 

@@ -28,6 +28,8 @@ struct SshTimeouts {
 };
 
 // Connects, checks the server's key and authenticates; the failure is the user-facing text.
+Result<SshHandle> authenticated_connection(const SshHost& host, KnownHosts& known_hosts, const SshTimeouts& timeouts);
+// The same, made a session of its own with its reader.
 Result<std::shared_ptr<Session>> open_session(const SshHost& host, KnownHosts& known_hosts,
                                               const SshTimeouts& timeouts);
 

@@ -5,6 +5,7 @@
 #include "check.h"
 #include "lib/typed_command.h"
 #include "restart.h"
+#include "staging.h"
 #include "update_lock.h"
 
 namespace pelkin::update {
@@ -49,6 +50,8 @@ Result<Swapped> download_and_install(const Release& release, const Updater& upda
 Outcome check_command(App& app) { return check_for_updates(running_site(app)); }
 Outcome install_command(App& app) { return install_update(running_site(app)); }
 
+WorkerPool& update_lane(App& app) { return app.states.get<UpdateWorkers>().lane(); }
+
 }  // namespace
 
 UpdateSite running_site(App& app) {
@@ -91,19 +94,24 @@ Outcome install_update(const UpdateSite& site) {
   return site.restart(swapped);
 }
 
+void register_update_workers(App& app) { app.states.manage(std::make_shared<UpdateWorkers>()); }
+
 std::vector<Command> commands() {
   return {
-      command("check_for_updates", RunOn::task, &check_command),
-      command("install_update", RunOn::task, &install_command),
+      on_lane(command("check_for_updates", RunOn::task, &check_command), update_lane),
+      on_lane(command("install_update", RunOn::task, &install_command), update_lane),
   };
 }
 
 void receive_restart() { handover = take_handover(); }
 
 void finish_restart(App& app) {
-  app.runtime.spawn([keep = handover.replaced, lock = handover.lock] {
-    clean_up_after_updates(running_install_folder(), keep, lock.get());
-  });
+  // Settled before any page call is answered: an instance that leaves the
+  // folder to an update under way has done with it by then.
+  const auto install = running_install_folder();
+  auto lock = lock_for_clean_up(install, handover.lock);
+  if (!lock) return;
+  app.runtime.spawn([install, keep = handover.replaced, lock] { remove_leftovers(install, keep); });
 }
 
 bool has_come_up() { return come_up.load(std::memory_order_relaxed); }

@@ -33,14 +33,29 @@ Outcome check_for_updates(const UpdateSite& site);
 // Null when nothing newer is offered; after a successful install it does not return.
 Outcome install_update(const UpdateSite& site);
 
-// The entries of `check_for_updates` and `install_update` for the command table.
+// The workers of the update commands: their waits (the update servers, the
+// download, an administrator prompt left open) hold none of the shared ones.
+class UpdateWorkers {
+ public:
+  WorkerPool& lane() { return lane_; }
+
+ private:
+  WorkerPool lane_{4};
+};
+
+// Registers the update commands' workers with the other shared states.
+void register_update_workers(App& app);
+
+// The entries of `check_for_updates` and `install_update` for the command
+// table, run on the update workers.
 std::vector<Command> commands();
 
 // At start, before anything starts a child process: takes what a restart
 // handed this program.
 void receive_restart();
-// Once the run time runs: removes what earlier updates left beside the install
-// folder, all but an old folder still kept, unless another update is under way.
+// Once the run time runs, before any page call is answered: removes (on a
+// worker) what earlier updates left beside the install folder, all but an old
+// folder still kept, unless another update is under way.
 void finish_restart(App& app);
 // After the first answered page call: this program has come up (its windows
 // shown, its page answered), so the watcher of its restart is told, the old

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 #include "package.h"
 #include "privileged_install.h"
 #include "update_lock.h"
@@ -27,8 +27,22 @@ Status check_new_folder(const fs::path& folder) {
   return done();
 }
 
-// Both names stay taken throughout: each names one of the two folders.
-bool exchange(const char* a, const char* b) { return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0; }
+// `target` takes the folder named `in`; what `target` named is then named
+// `in`, by one exchange of the two names (each names one of the two folders
+// throughout). A file system without that exchange (NFS answers EINVAL) gets
+// the two renames instead: `target` moves to `aside`, then `in` to `target`,
+// which names nothing in between; the first is undone when the second fails.
+// The name that holds what `target` held, or null (errno tells why). Only
+// system calls, so a process forked from a threaded one may call it.
+const char* replace(const char* in, const char* target, const char* aside) {
+  if (::renameat2(AT_FDCWD, in, AT_FDCWD, target, RENAME_EXCHANGE) == 0) return in;
+  if (errno != EINVAL || ::rename(target, aside) != 0) return nullptr;
+  if (::rename(in, target) == 0) return aside;
+  const int why = errno;
+  (void)::rename(aside, target);
+  errno = why;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -79,19 +93,22 @@ Result<fs::path> unpack_and_swap(const Staging& staging, const fs::path& install
   // The new folder waits under the old folder's name, and one exchange then
   // puts each in the other's place. A crash before it leaves only a leftover.
   fs::path old = install.parent_path() / beside_name(install, "old");
+  fs::path aside = install.parent_path() / beside_name(install, "old");
   if (::rename(fresh.c_str(), old.c_str()) != 0)
     return fail("moving the new install folder beside the old one failed: " + error_text());
-  if (!exchange(old.c_str(), install.c_str())) {
-    std::string why = error_text();
+  const char* kept = replace(old.c_str(), install.c_str(), aside.c_str());
+  if (!kept) {
+    std::string why = "swapping the new install folder in failed: " + error_text();
     std::error_code ec;
+    if (fs::exists(aside, ec)) return fail(why + "; the old program is kept in " + aside.string());
     fs::remove_all(old, ec);
-    return fail("swapping the new install folder in failed: " + why);
+    return fail(why);
   }
   sync_folder(install.parent_path());
-  return old;
+  return fs::path(kept);
 }
 
-bool put_back(const char* install, const char* old) { return exchange(old, install); }
+bool put_back(const char* install, const char* old, const char* aside) { return replace(old, install, aside); }
 
 Status roll_back(const Swapped& swapped) {
   if (swapped.keeper) {
@@ -100,12 +117,15 @@ Status roll_back(const Swapped& swapped) {
     return done();
   }
   if (!swapped.replaced) return fail("the old install folder is gone; it cannot be put back");
-  if (!put_back(swapped.install.c_str(), swapped.replaced->c_str()))
+  const fs::path aside = swapped.install.parent_path() / beside_name(swapped.install, "failed");
+  if (!put_back(swapped.install.c_str(), swapped.replaced->c_str(), aside.c_str()))
     return fail("putting the old install folder back failed: " + error_text() + "; the old program is kept in " +
                 swapped.replaced->string());
   sync_folder(swapped.install.parent_path());
   std::error_code ec;
-  fs::remove_all(*swapped.replaced, ec);  // now the new folder
+  // The new folder, under whichever name the put-back left it.
+  fs::remove_all(*swapped.replaced, ec);
+  fs::remove_all(aside, ec);
   return done();
 }
 

@@ -2,8 +2,9 @@
 // Putting a verified package in place of the install folder (the folder of the
 // running program, with the program and what it keeps beside it). The new
 // folder is unpacked beside the old one, flushed to disk and swapped in by one
-// exchange of the two names, so the install path always names a whole
-// program; the old folder is kept until the new program has come up.
+// exchange of the two names, so the install path always names a whole program
+// (on a file system without that exchange, by two renames); the old folder is
+// kept until the new program has come up.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -49,10 +50,11 @@ Result<Swapped> install_package(const Staging& staging, std::string_view signatu
 // swaps it in for `install`; returns the old folder, moved aside beside it.
 Result<std::filesystem::path> unpack_and_swap(const Staging& staging, const std::filesystem::path& install);
 
-// Exchanges the old folder with the new one: the install path names the old
-// program again and `old` the new folder. One system call, so a process forked
-// from a threaded one may call it.
-bool put_back(const char* install, const char* old);
+// Puts the old folder back: the install path names the old program again, and
+// `old` the new folder (or `aside`, a free name beside them, where the file
+// system cannot exchange names). Only system calls, so a process forked from a
+// threaded one may call it.
+bool put_back(const char* install, const char* old, const char* aside);
 
 // Puts the old folder back when the new program could not be started, itself
 // or through the privileged step's keeper, and removes the new one. A failure

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 

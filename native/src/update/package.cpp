@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 

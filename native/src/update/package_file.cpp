@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 
@@ -43,10 +43,8 @@ Status PackageWriter::write(std::string_view bytes) {
   return done();
 }
 
-Status PackageWriter::write_from(int fd, std::string_view first, std::uint64_t size) {
+Status PackageWriter::write_from(int fd, std::uint64_t size) {
   if (size > limit_) return fail(over_limit());
-  if (first.size() > size) return fail("the update package handed over is longer than announced");
-  TRY(write(first));
   std::vector<char> buffer(64 * 1024);
   while (written_ < size) {
     ssize_t n = read_some(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - written_));

@@ -22,8 +22,8 @@ class PackageWriter {
   std::uint64_t limit() const { return limit_; }
   // Fails past the limit (with `over_limit()`) or when the disk refuses.
   Status write(std::string_view bytes);
-  // `first`, then what `fd` gives until `size` bytes are written in all.
-  Status write_from(int fd, std::string_view first, std::uint64_t size);
+  // What `fd` gives until `size` bytes are written in all.
+  Status write_from(int fd, std::uint64_t size);
   Status close();
   // Why a package past the limit is refused.
   std::string over_limit() const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "install.h"
+#include "lib/fd_io.h"
 #include "lib/process.h"
 #include "lib/unique_fd.h"
 #include "minisign.h"
@@ -39,29 +40,39 @@ void hand_over(int socket, std::string_view signature, std::uint64_t size, int p
   }
 }
 
-// The privileged step's first answer: one line.
+// One line of the channel, read a byte at a time so that nothing after it
+// (the package's bytes) is taken from `fd`: its first `size` bytes at most,
+// without the "\n". After fork.
+struct Line {
+  std::size_t length = 0;
+  bool whole = false;  // ended by "\n" within `size` bytes
+};
+Line read_line(int fd, char* buffer, std::size_t size) {
+  Line line;
+  for (char c; read_some(fd, &c, 1) == 1;) {
+    line.whole = c == '\n';
+    if (line.whole || line.length == size) break;
+    buffer[line.length++] = c;
+  }
+  return line;
+}
+
+// The privileged step's first answer: one line, or what came before the channel ended.
 std::string read_answer(int socket) {
-  std::string answer;
-  char c;
-  while (answer.size() < kMaxAnswer && read_some(socket, &c, 1) == 1 && c != '\n') answer += c;
+  char buffer[kMaxAnswer];
+  std::string answer(buffer, read_line(socket, buffer, sizeof buffer).length);
   while (!answer.empty() && answer.back() == '\r') answer.pop_back();
   return answer;
 }
 
-// Reads one line of at most `max` bytes from `fd`; `pending` keeps what was read past it.
-Result<std::string> read_line(int fd, std::string& pending, std::size_t max, const std::string& what) {
-  char buffer[1024];
-  for (;;) {
-    if (auto nl = pending.find('\n'); nl != std::string::npos) {
-      std::string line = pending.substr(0, nl);
-      pending.erase(0, nl + 1);
-      return line;
-    }
-    if (pending.size() > max) return fail("the " + what + " handed to the privileged step is too long");
-    ssize_t n = read_some(fd, buffer, sizeof buffer);
-    if (n <= 0) return fail("the privileged step was handed no " + what);
-    pending.append(buffer, static_cast<std::size_t>(n));
-  }
+// A line handed to the privileged step, of at most `max` bytes.
+Result<std::string> read_handed(std::size_t max, const std::string& what) {
+  std::string line(max, '\0');
+  Line read = read_line(STDIN_FILENO, line.data(), max);
+  if (read.length == max && !read.whole) return fail("the " + what + " handed to the privileged step is too long");
+  if (!read.whole) return fail("the privileged step was handed no " + what);
+  line.resize(read.length);
+  return line;
 }
 
 void answer(std::string_view text) { (void)write_all(STDOUT_FILENO, std::string(text) + "\n"); }
@@ -100,15 +111,14 @@ Result<Swapped> privileged_install(const CompiledConfig& config) {
   remove_leftovers(install, std::nullopt);
   auto staging = TRY(Staging::create(install.parent_path(), install, std::move(lock)));
 
-  std::string rest;
-  auto signature = TRY(read_line(STDIN_FILENO, rest, kMaxSignatureLine, "update signature"));
-  auto size_line = TRY(read_line(STDIN_FILENO, rest, 20, "update package size"));
+  auto signature = TRY(read_handed(kMaxSignatureLine, "update signature"));
+  auto size_line = TRY(read_handed(20, "update package size"));
   std::uint64_t size = 0;
   if (auto [end, ec] = std::from_chars(size_line.data(), size_line.data() + size_line.size(), size);
       ec != std::errc() || end != size_line.data() + size_line.size())
     return fail("the update package size handed to the privileged step is not a number");
   auto writer = TRY(PackageWriter::create(staging.package()));
-  TRY(writer.write_from(STDIN_FILENO, rest, size));
+  TRY(writer.write_from(STDIN_FILENO, size));
   TRY(writer.close());
 
   auto comment = TRY(verify_file(staging.package(), signature, key));
@@ -188,9 +198,11 @@ int run_privileged_install(const CompiledConfig& config) {
   keeper.instead_of_exec = [&](const ChildPlan& plan) {
     keep_until_told(plan.report, swapped->install, *swapped->replaced);
   };
-  if (!start_process(keeper)) {
-    std::error_code ec;
-    fs::remove_all(*swapped->replaced, ec);
+  if (auto kept = start_process(keeper); !kept) {
+    // Nothing could put the old folder back if the new program ended before it came up.
+    Status back = roll_back(*swapped);
+    answer("starting the keeper of the old install folder failed: " + kept.error() + (back ? "" : "; " + back.error()));
+    return 1;
   }
   answer("ok");
   return 0;
@@ -201,14 +213,8 @@ void tell_keeper_up(int keeper) { (void)send_all(keeper, {&kCameUpWord, 1}); }
 bool keeper_puts_back(int keeper) {
   if (!send_all(keeper, "0")) return false;
   char heard[16];
-  std::size_t got = 0;
-  while (got < sizeof heard && (got == 0 || heard[got - 1] != '\n')) {
-    ssize_t n = read_some(keeper, heard + got, sizeof heard - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got == 0 || heard[got - 1] != '\n') return false;
-  return std::string_view(heard, got - 1) == kPutBackAnswer;
+  Line line = read_line(keeper, heard, sizeof heard);
+  return line.whole && std::string_view(heard, line.length) == kPutBackAnswer;
 }
 
 }  // namespace pelkin::update

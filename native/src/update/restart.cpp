@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/fd_io.h"
 #include "lib/process.h"
 #include "lib/shutdown.h"
 #include "privileged_install.h"
@@ -76,7 +77,8 @@ constexpr int kWatchPipe = 3;
 // of a threaded process, so it only reads, renames and starts a program.
 struct Watch {
   std::string install, old;
-  int keeper = -1;  // the keeper's channel, when the privileged step keeps the old folder
+  std::string aside;  // where a put-back without an exchange of names moves the new folder
+  int keeper = -1;    // the keeper's channel, when the privileged step keeps the old folder
 };
 
 [[noreturn]] void run_watcher(const ChildPlan& plan, const Watch& watch) {
@@ -88,7 +90,8 @@ struct Watch {
   }
   // The end of the pipe without a word: the new program ended before it came up.
   ::close(kWatchPipe);
-  bool back = watch.keeper >= 0 ? keeper_puts_back(watch.keeper) : put_back(watch.install.c_str(), watch.old.c_str());
+  bool back = watch.keeper >= 0 ? keeper_puts_back(watch.keeper)
+                                : put_back(watch.install.c_str(), watch.old.c_str(), watch.aside.c_str());
   if (watch.keeper >= 0) ::close(watch.keeper);
   // The old program is handed the lock, if there is one, and removes what the update left.
   if (back) ::execve(plan.argv[0], plan.argv, plan.envp);
@@ -108,13 +111,15 @@ Error restart_into(const Swapped& swapped) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const int lock = swapped.lock ? swapped.lock->get() : -1;
+  // A put-back's leftover there goes with the clean-up at the old program's start.
+  const std::string aside = (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string();
 
   int pipe[2] = {-1, -1};
   const bool watched = swapped.replaced || swapped.keeper;
   if (watched) {
     if (::pipe2(pipe, O_CLOEXEC) != 0)
       return rolled_back(swapped, fail("watching the new program could not be set up: " + error_text()));
-    Watch watch{swapped.install.string(), swapped.replaced ? swapped.replaced->string() : ""};
+    Watch watch{swapped.install.string(), swapped.replaced ? swapped.replaced->string() : "", aside};
     ProcessSpec watcher;
     watcher.argv = args;  // the program of the install folder: the old one once put back
     watcher.fds = {-1, -1, -1, pipe[0]};
@@ -166,7 +171,7 @@ Error restart_into(const Swapped& swapped) {
       tell_watcher(pipe[1]);
     } else {
       tell_watcher(pipe[1]);
-      back = put_back(swapped.install.c_str(), swapped.replaced->c_str());
+      back = put_back(swapped.install.c_str(), swapped.replaced->c_str(), aside.c_str());
     }
     if (back) ::execv(program.c_str(), argv.data());
     if (back)
@@ -204,7 +209,7 @@ Handover take_handover() {
   Handover handover;
   if (const char* replaced = std::getenv(kReplacedInstallVariable)) handover.replaced = std::filesystem::path(replaced);
   handover.watch = handed_descriptor(kUpdateWatchVariable, S_IFIFO);
-  if (int lock = handed_descriptor(kUpdateLockVariable, S_IFDIR); lock >= 0)
+  if (int lock = handed_descriptor(kUpdateLockVariable, S_IFREG); lock >= 0)
     handover.lock = std::make_shared<UniqueFd>(lock);
   ::unsetenv(kReplacedInstallVariable);
   ::unsetenv(kUpdateWatchVariable);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "lib/process.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 

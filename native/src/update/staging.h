@@ -18,7 +18,7 @@ class Staging {
  public:
   // `dir`/.{install name}.update-{random}, open to its owner only. `dir` is
   // resolved first: the unpacker refuses to write through a link in the path.
-  // `lock` is the update lock of the install folder's folder when `dir` is that folder.
+  // `lock` is the install's update lock when `dir` is the folder that holds the install.
   static Result<Staging> create(const std::filesystem::path& dir, const std::filesystem::path& install,
                                 UniqueFd lock = UniqueFd());
   Staging(Staging&& other) noexcept;

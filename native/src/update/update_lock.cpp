@@ -2,31 +2,38 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "lib/process.h"
-#include "staging.h"
+#include "lib/fd_io.h"
 
 namespace pelkin::update {
 
 namespace fs = std::filesystem;
 
-Result<UniqueFd> take_update_lock(const fs::path& install) {
-  // The folder itself, not a file in it: nothing to create or to leave behind,
-  // and a user who may not write there can still see that root's update runs.
-  fs::path folder = install.parent_path();
-  UniqueFd lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!lock) return fail("opening " + folder.string() + " to lock it for the update failed: " + error_text());
-  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return lock;
-  if (errno == EWOULDBLOCK) return fail("an update is already being installed");
-  return fail("locking " + folder.string() + " for the update failed: " + error_text());
+fs::path update_lock_file(const fs::path& install) {
+  return install.parent_path() / ("." + install.filename().string() + ".lock");
 }
 
-void clean_up_after_updates(const fs::path& install, const std::optional<fs::path>& keep, const UniqueFd* held) {
-  if (held && *held) {
-    remove_leftovers(install, keep);
-    return;
-  }
-  if (auto lock = take_update_lock(install)) remove_leftovers(install, keep);
+Result<UniqueFd> take_update_lock(const fs::path& install) {
+  const fs::path file = update_lock_file(install);
+  // Non-blocking: a FIFO in its place must not hold the open.
+  UniqueFd lock(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+  if (!lock) return fail("opening the update lock " + file.string() + " failed: " + error_text());
+  // One that another user made (where others may add names) could be held by them.
+  struct stat st {};
+  if (::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IRWXG | S_IRWXO)))
+    return fail("the update lock " + file.string() + " is not a file of this user's alone");
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return lock;
+  if (errno == EWOULDBLOCK) return fail("an update is already being installed");
+  return fail("locking " + file.string() + " for the update failed: " + error_text());
+}
+
+std::shared_ptr<UniqueFd> lock_for_clean_up(const fs::path& install, std::shared_ptr<UniqueFd> held) {
+  if (held && *held) return held;
+  auto lock = take_update_lock(install);
+  return lock ? std::make_shared<UniqueFd>(std::move(*lock)) : nullptr;
 }
 
 }  // namespace pelkin::update

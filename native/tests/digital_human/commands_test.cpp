@@ -19,7 +19,7 @@ class EngineCommands : public HeldEngineSuite {
 TEST(EngineGate, EveryGatedCommandRefusesWithoutAHeldEngine) {
   StandInProcess engine;  // answers on the port, but was not started by the program
   TestApp t;
-  t.states.manage(std::make_shared<dh::DigitalHumanService>(engine.port()));
+  dh::register_engine_state(t.app, std::make_shared<dh::DigitalHumanService>(engine.port()));
   const std::string long_text = "数字人引擎服务未运行，请先启动引擎", short_text = "数字人引擎服务未运行";
   const Json request = {{"script", "s"}, {"avatar_path", "a"}};
   const Json gen = {{"avatar_path", "a"}, {"model_type", "musetalk"}, {"audio_source", "tts"}};
@@ -172,12 +172,12 @@ TEST_F(EngineCommands, HeldEngineThatDiedGivesTheTransportText) {
   // A service that holds a child which has ended: the gate does not probe it.
   auto service = std::make_shared<dh::DigitalHumanService>(free_port());
   (void)service->locked([](dh::DigitalHumanService::State& s) -> Status {
-    auto child = dh::spawn_child({"/bin/true", {}, dh::environment_with({})});
+    auto child = dh::spawn_child({"/bin/true", {}, environment_with({})});
     s.child.emplace(std::move(*child));
     return done();
   });
   TestApp other;
-  other.states.manage(service);
+  dh::register_engine_state(other.app, service);
   auto r = call(other, "dh_list_models");
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with(
@@ -201,7 +201,7 @@ TEST(EngineLanes, AHungEngineDelaysNothingElseAndCanAlwaysBeStopped) {
   engine.control.script("/models/list", Json::parse(R"([{"hang":true}])"));
   TempDir data;
   TestApp t;
-  t.states.manage(engine.service);
+  dh::register_engine_state(t.app, engine.service);
   t.states.manage(std::make_shared<ssh::SshManager>(ssh::HostStore::load(data.path / "ssh_hosts.json")));
 
   auto started = std::chrono::steady_clock::now();
@@ -230,7 +230,7 @@ TEST(EngineLanes, PollersNeverHoldTheCommandsWorkers) {
   HeldEngine engine;
   engine.control.script("/pipeline/status", Json::parse(R"([{"hang":true}])"));
   TestApp t;
-  t.states.manage(engine.service);
+  dh::register_engine_state(t.app, engine.service);
   const int pollers = int(dh::kLaneWorkers);
   for (int i = 0; i < pollers; ++i)
     ASSERT_TRUE(call(t, "dh_pipeline_run", {{"request", {{"script", "s"}, {"avatar_path", ""}}}}));

@@ -199,7 +199,7 @@ class HeldEngineSuite : public ::testing::Test {
   // Clears the stand-in's scripts and requests and hands the held service to `t`.
   void use_engine(TestApp& t) {
     held_->control.reset();
-    t.states.manage(held_->service);
+    dh::register_engine_state(t.app, held_->service);
   }
   void script(const std::string& route, const char* responses) { held_->control.script(route, Json::parse(responses)); }
   Json requests() const { return held_->control.requests(); }

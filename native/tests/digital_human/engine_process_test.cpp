@@ -75,6 +75,15 @@ TEST(PythonVersion, ProbeThatNeverEndsIsKilledAfterItsBound) {
   EXPECT_FALSE(is_running(pid));
 }
 
+// A program that floods its output is read to its end, and only the start of
+// each stream kept.
+TEST(PythonVersion, ProbeKeepsOnlyTheStartOfAFlood) {
+  auto run = dh::run_captured("/bin/sh", {"-c", "head -c 16777216 /dev/zero; echo Python 3.11.2 >&2"}, 5s);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, std::string(dh::kMaxCapturedBytes, '\0'));
+  EXPECT_EQ(run->err, "Python 3.11.2\n");
+}
+
 TEST(FindInterpreter, SearchOrder) {
   TempDir dir;
   const fs::path venv = dir.path / "venv", a = dir.path / "a", b = dir.path / "b", c = dir.path / "c";

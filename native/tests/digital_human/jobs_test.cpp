@@ -323,6 +323,57 @@ TEST_F(Jobs, CancelEndsOnlyTheCancelledTasksPoller) {
             (std::vector<std::string>{R"({"task_id":"pipe-2","error":"管线任务超时"})"}));
 }
 
+// A report that hangs (its event held up, as a result on a hung mount once
+// held it) holds up the cancel of its own task only: meanwhile a run starts
+// and another task's cancel answers.
+TEST_F(Jobs, AHangingReportHoldsUpOnlyItsOwnTasksCancel) {
+  // Each poller ends with its first report (or, cancelled, before it), so none outlives the test.
+  script("/pipeline/status", R"([{"json":{"status":"completed","global_progress":100,"result":{}}}])");
+  script("/pipeline/cancel", "[{}]");
+  std::promise<void> reporting, go_on;
+  auto going = go_on.get_future().share();
+  auto first = std::make_shared<std::once_flag>();
+  t.shell.before_emit = [&reporting, going, first](std::string_view event, const Json& payload) {
+    if (event == "dh-pipeline-progress" && payload["task_id"] == "pipe-1")
+      std::call_once(*first, [&] {
+        reporting.set_value();
+        going.wait();
+      });
+  };
+  struct Release {
+    std::promise<void>& go_on;
+    bool done = false;
+    void now() {
+      if (!std::exchange(done, true)) go_on.set_value();
+    }
+    ~Release() { now(); }
+  } release{go_on};
+  const Json request = {{"request", {{"script", "s"}, {"avatar_path", ""}}}};
+
+  ASSERT_TRUE(call(t, "dh_pipeline_run", request));
+  ASSERT_EQ(reporting.get_future().wait_for(10s), std::future_status::ready);
+  auto held_cancel = call_async(t, "dh_pipeline_cancel", {{"taskId", "pipe-1"}});
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& r : requests())
+      if (r["target"] == "/pipeline/cancel?task_id=pipe-1") return true;
+    return false;
+  }));
+  std::this_thread::sleep_for(100ms);  // past the engine's answer, into the wait for the report
+  auto second = call(t, "dh_pipeline_run", request, 5s);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ((*second)["task_id"], "pipe-2");
+  auto other_cancel = call(t, "dh_pipeline_cancel", {{"taskId", "pipe-2"}}, 5s);
+  EXPECT_TRUE(other_cancel) << other_cancel.error();
+  EXPECT_EQ(held_cancel.wait_for(0s), std::future_status::timeout) << "its own cancel waits for the report";
+
+  release.now();
+  ASSERT_EQ(held_cancel.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(held_cancel.get());
+  std::size_t done_first = 0;
+  for (const auto& e : events_named(t.shell, "dh-pipeline-done")) done_first += e.payload["task_id"] == "pipe-1";
+  EXPECT_EQ(done_first, 1u) << "the report under way when the cancel came ended first";
+}
+
 TEST_F(Jobs, PipelineRequestRecord) {
   auto r = call(t, "dh_pipeline_run", {{"request", {{"script", "s"}}}});
   EXPECT_EQ(r.error(), "invalid args `request` for command `dh_pipeline_run`: missing field `avatar_path`");
@@ -341,7 +392,7 @@ TEST_F(Jobs, PipelineRequestRecord) {
 TEST(EngineJobs, KilledEngineEndsEveryJobOfItsRun) {
   HeldEngine engine;
   TestApp t;  // real time: the poll interval is a second
-  t.states.manage(engine.service);
+  dh::register_engine_state(t.app, engine.service);
   engine.control.script("/pipeline/status", Json::parse(R"([{"json":{"status":"running","global_progress":5}}])"));
   engine.control.script("/generate/status", Json::parse(R"([{"json":{"status":"running","progress":0.1}}])"));
   engine.control.script("/generate", Json::parse(R"([{"json":{"status":"queued","task_id":"g1"}}])"));

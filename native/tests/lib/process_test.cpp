@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lib/fd_io.h"
 #include "lib/unique_fd.h"
 
 namespace pelkin {

@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <future>
+#include <thread>
 
 #include "manager_fixture.h"
 #include "ssh/commands.h"
 #include "ssh/known_hosts.h"
 #include "ssh/ssh_manager.h"
+#include "support/seccomp_filter.h"
 
 namespace pelkin::ssh {
 namespace {
@@ -143,6 +146,23 @@ TEST(SshConnect, SessionTableAndDisconnectMessage) {
   // Deleting a host closes its session too.
   EXPECT_EQ(answer(connect(m.manager, sshd.password_host("a"))), "null");
   EXPECT_EQ(answer(delete_host(m.manager, "a")), "null");
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
+}
+
+// A session whose reader cannot be woken would never look at a command started
+// on it while idle, nor at its deadline: without that descriptor the connect
+// fails and the host has no session.
+TEST(SshConnect, ASessionItsCommandsCannotWakeIsRefused) {
+  TestSshd sshd;
+  TestManager m;
+  std::string connected;
+  std::thread([&] {
+    // eventfd answers as at the limit of open files, on this thread alone.
+    connected = pelkin::testing::seccomp::refuse(SYS_eventfd2, EMFILE)
+                    ? answer(connect(m.manager, sshd.password_host("a")))
+                    : "no seccomp filter";
+  }).join();
+  EXPECT_EQ(connected, "连接失败: 无法创建会话的唤醒描述符: Too many open files");
   EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 }
 

@@ -65,7 +65,10 @@ class FakeShell final : public Shell {
     std::lock_guard lock(main_mutex_);  // one "main thread" at a time
     work();
   }
-  void emit(std::string_view event, const Json& payload) override { record({}, event, payload); }
+  void emit(std::string_view event, const Json& payload) override {
+    if (before_emit) before_emit(event, payload);
+    record({}, event, payload);
+  }
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
     record(std::string(label), event, payload);
   }
@@ -102,6 +105,8 @@ class FakeShell final : public Shell {
   std::function<void(ShortcutState)> shortcut;
   std::string shortcut_text;
   std::optional<std::string> shortcut_failure, tray_failure;  // set to make setup's steps fail
+  // Runs on the emitting thread before each event is kept (to hold a report); set before anything emits.
+  std::function<void(std::string_view event, const Json& payload)> before_emit;
   std::optional<TraySpec> tray;
   std::function<void(const TrayIconEvent&)> tray_icon;
   std::function<void(const std::string&)> tray_menu;

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 
 #include "signing.h"
 #include "update/package.h"
@@ -31,7 +36,8 @@ class Install : public ::testing::Test {
     write_file(root / "outside" / "keep.txt", "keep");
   }
   void TearDown() override {
-    for (const auto& e : fs::directory_iterator(root / "apps")) set_immutable(e.path(), false);
+    for (const auto& e : fs::directory_iterator(root / "apps"))
+      if (e.is_directory()) set_immutable(e.path(), false);
     fs::remove_all(root);
   }
 
@@ -51,11 +57,17 @@ class Install : public ::testing::Test {
     ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << folder;
     ::close(fd);
   }
+  // The names in `dir`, but the update lock's file, which an update leaves for good.
   std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path() != update_lock_file(install)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // The clean-up at start, as a program handed `held` (or none) makes it.
+  void clean_up(const std::optional<fs::path>& keep, std::shared_ptr<UniqueFd> held) {
+    if (auto lock = lock_for_clean_up(install, std::move(held))) remove_leftovers(install, keep);
   }
 
   fs::path root, install;
@@ -127,9 +139,31 @@ TEST_F(Install, KeepsLinksInside) {
   EXPECT_EQ(names_in(root / "apps").size(), 2u) << "the new folder and the old one; the staging folder is gone";
 }
 
-// The swap is one exchange of names: when it fails, the install path still
-// names the old program and nothing is left beside it.
-TEST_F(Install, SwapThatFailsLeavesTheOldProgramInPlace) {
+// A file system without the exchange of names, such as NFS: while set,
+// renameat2 answers RENAME_EXCHANGE with EINVAL, as such a file system does.
+// The update code's calls reach the definition below the namespace: one in the
+// program comes before the C library's.
+std::atomic<bool> exchange_refused{false};
+
+// The swap and the put-back, on a file system with the exchange of names and on one without.
+class InstallOn : public Install, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Install::SetUp();
+    exchange_refused = !GetParam();
+  }
+  void TearDown() override {
+    exchange_refused = false;
+    Install::TearDown();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(FileSystems, InstallOn, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Exchanging" : "Renaming"; });
+
+// The swap is one exchange of names (or two renames, the first undone): when
+// it fails, the install path still names the old program and nothing is left
+// beside it.
+TEST_P(InstallOn, SwapThatFailsLeavesTheOldProgramInPlace) {
   set_immutable(install, true);  // so that this user's staging still goes beside it
   Result<Swapped> installed = fail("not staged");
   {
@@ -148,7 +182,7 @@ TEST_F(Install, SwapThatFailsLeavesTheOldProgramInPlace) {
 // A restart that cannot start the new program puts the old one back; when
 // even that fails, the error says so and where the old program is, and both
 // stay whole.
-TEST_F(Install, RestartThatCannotStartTheNewProgramRollsBack) {
+TEST_P(InstallOn, RestartThatCannotStartTheNewProgramRollsBack) {
   for (bool back_fails : {false, true}) {
     auto installed = install_bytes(make_package(release_entries("0.4.1")));
     ASSERT_TRUE(installed) << installed.error();
@@ -183,20 +217,20 @@ TEST_F(Install, CleanUpLeavesWhatAnUpdateUnderWayUses) {
   {
     auto staging = stage_for(install);
     ASSERT_TRUE(staging) << staging.error();
-    clean_up_after_updates(install, std::nullopt, nullptr);
+    clean_up(std::nullopt, nullptr);
     EXPECT_EQ(names_in(root / "apps").size(), 3u) << "the staging folder, the stale one and the install";
     EXPECT_EQ(stage_for(install).error(), "an update is already being installed");
     write_file(staging->package(), make_package(release_entries("0.4.1")));
     installed = install_package(*staging, "", install, kPkexec);
   }
   ASSERT_TRUE(installed) << installed.error();
-  clean_up_after_updates(install, std::nullopt, nullptr);
+  clean_up(std::nullopt, nullptr);
   ASSERT_TRUE(fs::exists(*installed->replaced)) << "kept for the rollback";
 
-  clean_up_after_updates(install, installed->replaced, installed->lock.get());
+  clean_up(installed->replaced, installed->lock);
   EXPECT_EQ(names_in(root / "apps"), (std::vector<std::string>{installed->replaced->filename().string(), "Pelkin"}));
   installed->lock.reset();
-  clean_up_after_updates(install, std::nullopt, nullptr);
+  clean_up(std::nullopt, nullptr);
   EXPECT_EQ(names_in(root / "apps"), std::vector<std::string>{"Pelkin"});
 }
 
@@ -221,9 +255,11 @@ TEST_F(Install, RemovesOnlyWhatUpdatesLeftBesideTheInstall) {
                            ".Other.old-4", ".Pelkin.updated"})
     write_file(root / "apps" / left / "x", "x");
   write_file(root / "apps" / ".Pelkin.update-5", "a file too");
+  ASSERT_TRUE(take_update_lock(install));
   remove_leftovers(install, root / "apps" / ".Pelkin.old-kept");
   EXPECT_EQ(names_in(root / "apps"), (std::vector<std::string>{".Other.old-4", ".Pelkin.notes", ".Pelkin.old-kept",
                                                                ".Pelkin.updated", "Other", "Pelkin"}));
+  EXPECT_TRUE(fs::is_regular_file(update_lock_file(install))) << "the update lock's file is no leftover";
 }
 
 // The unpacker refuses to write through links: a folder reached through one
@@ -244,3 +280,11 @@ TEST_F(Install, UnpacksIntoAFolderReachedThroughALink) {
 
 }  // namespace
 }  // namespace pelkin::update
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) noexcept {
+  if ((flags & RENAME_EXCHANGE) && pelkin::update::exchange_refused) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+}

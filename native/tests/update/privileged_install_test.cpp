@@ -5,7 +5,9 @@
 // user's changes what it can.
 #include "update/privileged_install.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <map>
 #include <thread>
 
+#include "lib/fd_io.h"
+#include "lib/process.h"
 #include "signing.h"
 #include "update/commands.h"
 #include "update/install.h"
@@ -24,6 +28,47 @@ namespace pelkin::update {
 namespace {
 
 using namespace pelkin::testing;
+
+// `path` locked (flock, exclusive) by the user nobody, as any local user may
+// try, for as long as this lives.
+class HeldByNobody {
+ public:
+  explicit HeldByNobody(const fs::path& path) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    UniqueFd told(ends[0]), tell(ends[1]), quiet(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ProcessSpec spec;
+    spec.argv = {"/usr/bin/setpriv",
+                 "--reuid=65534",
+                 "--regid=65534",
+                 "--clear-groups",
+                 "--",
+                 "/usr/bin/flock",
+                 "-n",
+                 "-x",
+                 "-o",
+                 path.string(),
+                 "/bin/sh",
+                 "-c",
+                 "echo held; exec sleep 60"};
+    spec.fds = {-1, tell.get(), quiet.get()};
+    spec.own_group = true;
+    if (auto pid = start_process(spec)) pid_ = *pid;
+    tell = UniqueFd();
+    char word[5] = {};
+    held_ = pid_ > 0 && read_some(told.get(), word, 4) == 4 && std::string_view(word) == "held";
+  }
+  ~HeldByNobody() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    (void)reap(pid_);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
 
 class PrivilegedInstall : public ::testing::Test {
  protected:
@@ -46,7 +91,10 @@ class PrivilegedInstall : public ::testing::Test {
     write_file(root / "bin" / "refuse", "#!/bin/sh\nexit 126\n");
     // Grants, but opens the install folder's folder to others while the prompt is open.
     write_file(root / "bin" / "loosen", "#!/bin/sh\nchmod 1777 \"$APPS\"\nexec \"$@\"\n");
-    for (const char* name : {"grant", "refuse", "loosen"}) fs::permissions(root / "bin" / name, fs::perms(0755));
+    // Grants, but the step can start no process, so no keeper of the old folder.
+    write_file(root / "bin" / "no-keeper", "#!/bin/sh\nexec " PELKIN_REFUSE_FORK " \"$@\"\n");
+    for (const char* name : {"grant", "refuse", "loosen", "no-keeper"})
+      fs::permissions(root / "bin" / name, fs::perms(0755));
     fs::create_directories(root / "prompt");
     ::setenv("PROMPT", (root / "prompt").c_str(), 1);
     ::setenv("APPS", (root / "apps").c_str(), 1);
@@ -81,9 +129,11 @@ class PrivilegedInstall : public ::testing::Test {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
   }
 
+  // What lies beside the install folder, but the update lock's file, which the step leaves for good.
   std::vector<std::string> beside_install() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root / "apps")) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(root / "apps"))
+      if (e.path() != update_lock_file(install)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -96,7 +146,7 @@ class PrivilegedInstall : public ::testing::Test {
     return ::lstat((root / "apps" / names[0]).c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & 022) == 0;
   }
 
-  // No keeper holds the update lock of the install folder's folder (it has ended).
+  // No keeper holds the install's update lock (it has ended).
   bool lock_free() { return take_update_lock(install).ok(); }
 
   static bool wait_until(const std::function<bool()>& done) {
@@ -222,11 +272,15 @@ TEST_F(PrivilegedInstall, RefusesWhatItCannotVouchFor) {
        [&] { fs::permissions(install / kProgramName, fs::perms(0775)); },
        (install / kProgramName).string() + " can be changed by others than root (" + (install / kProgramName).string() +
            "), so it is not run with administrator rights; nothing was installed"},
-      // Sticky or not: others could make names beside the install, such as the update lock's folder's.
+      // Sticky or not: others could make names beside the install, such as the update lock's file's.
       {"an install folder in a folder that others can write to", package, good, "grant",
        [&] { fs::permissions(root / "apps", fs::perms(01777)); }, open_to_others},
       {"a folder opened to others while the prompt is open", package, good, "loosen", nullptr,
        rights_failed + open_to_others},
+      // Nothing could put the old folder back should the new program end before it came up.
+      {"a step that can start no keeper of the old folder", package, good, "no-keeper", nullptr,
+       rights_failed + "starting the keeper of the old install folder failed: Resource temporarily unavailable; "
+                       "nothing was installed"},
   };
   for (const auto& c : cases) {
     write_file(root / "prompt" / "closed", "");
@@ -266,6 +320,21 @@ TEST_F(PrivilegedInstall, RemovesWhatEarlierPrivilegedInstallsLeft) {
   ASSERT_TRUE(installed && installed->keeper) << (installed ? "" : installed.error());
   EXPECT_TRUE(keeps_old_folder()) << "only the old folder of this install is left";
   EXPECT_FALSE(lock_free()) << "the keeper holds the lock";
+  tell_keeper_up(installed->keeper->get());
+  EXPECT_TRUE(wait_until([&] { return beside_install() == std::vector<std::string>{"Pelkin"} && lock_free(); }));
+}
+
+// Another local user who may read the folder that holds root's install (and
+// so lock that folder) can open no lock of the install: root's step goes on.
+TEST_F(PrivilegedInstall, AnotherUserCannotHoldUpTheInstall) {
+  ASSERT_TRUE(take_update_lock(install)) << "root's lock file, as an earlier install leaves it";
+  HeldByNobody folder(root / "apps"), lock_file(update_lock_file(install));
+  EXPECT_TRUE(folder.held()) << "others may read the folder that holds the install";
+  EXPECT_FALSE(lock_file.held());
+  std::string package = make_package(release_entries("0.4.1"));
+  write_file(root / "prompt" / "closed", "");
+  auto installed = install_with(package, signature_of(package, "0.4.1"), "grant");
+  ASSERT_TRUE(installed && installed->keeper) << (installed ? "" : installed.error());
   tell_keeper_up(installed->keeper->get());
   EXPECT_TRUE(wait_until([&] { return beside_install() == std::vector<std::string>{"Pelkin"} && lock_free(); }));
 }

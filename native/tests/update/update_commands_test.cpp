@@ -6,11 +6,13 @@
 
 #include "peak_memory.h"
 #include "signing.h"
+#include "support/fake_shell.h"
 #include "update/check.h"
 #include "update/commands.h"
 #include "update/install.h"
 #include "update/minisign.h"
 #include "update/release.h"
+#include "update/update_lock.h"
 #include "update_server.h"
 
 namespace pelkin::update {
@@ -70,12 +72,13 @@ class UpdateCommands : public ::testing::Test {
                                    .dump()});
   }
 
-  // The install folder holds the 0.4.0 program, and nothing was left beside it.
+  // The install folder holds the 0.4.0 program, and nothing was left beside it but the update lock's file.
   void expect_untouched() {
     EXPECT_EQ(read_file(install / "pelkin"), "#!/bin/sh\necho 0.4.0\n");
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(root))
-      if (e.path().filename() != "sign") beside.push_back(e.path().filename().string());
+      if (e.path().filename() != "sign" && e.path() != update_lock_file(install))
+        beside.push_back(e.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"Pelkin"});
     EXPECT_TRUE(restarts.empty());
   }
@@ -357,6 +360,34 @@ TEST_F(UpdateCommands, OneInstallAtATime) {
   ASSERT_TRUE(done_first) << done_first.error();
   server.answer(kPath, {204, ""});
   EXPECT_TRUE(install_update(s)) << "the claim ends with the first install";
+}
+
+// The commands wait on the update servers (and an install on an administrator
+// prompt left open) on the update workers: a check held by the server holds
+// none of the shared ones.
+TEST_F(UpdateCommands, WaitsHoldNoSharedWorker) {
+  TestApp t;
+  const std::string version = t.context.config.version;
+  std::promise<void> release, waiting;
+  auto hold = release.get_future().share();
+  server.answer("/api/update/check/linux/" + this_build(version).arch + "/" + version, {204, "", [&, hold] {
+                                                                                          waiting.set_value();
+                                                                                          hold.wait();
+                                                                                        }});
+  t.context.config.plugins["updater"] = site(one_endpoint()).settings;
+  register_update_workers(t.app);
+  auto answer = std::make_shared<std::promise<Outcome>>();
+  auto answered = answer->get_future();
+  ASSERT_TRUE(dispatch(commands(), t.app,
+                       Invocation{"check_for_updates", CommandArgs("check_for_updates", Json::object()), "main"},
+                       Reply([answer](Outcome o) { answer->set_value(std::move(o)); })));
+  waiting.get_future().wait();
+  EXPECT_EQ(t.runtime.worker_count(), 0u);
+  EXPECT_EQ(t.states.get<UpdateWorkers>().lane().worker_count(), 1u);
+  release.set_value();
+  auto reply = answered.get();
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->get<std::string>(), R"({"available":false,"current_version":")" + version + R"("})");
 }
 
 }  // namespace

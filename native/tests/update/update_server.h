@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/fd_io.h"
+
 namespace pelkin::testing {
 
 struct Answer {
@@ -109,15 +111,6 @@ class UpdateServer {
     if (a->status != 204) open = open && send_all(client, a->body);
     while (open && a->endless && !stopping_) open = send_all(client, a->body);
     ::close(client);
-  }
-
-  static bool send_all(int client, std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::send(client, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
   }
 
   int fd_ = -1;

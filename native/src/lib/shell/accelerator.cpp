@@ -5,16 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace pelkin {
-
-namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 Result<std::string> gtk_accelerator(const std::string& shortcut) {
   static const std::map<std::string, std::string> modifiers = {
@@ -33,7 +26,7 @@ Result<std::string> gtk_accelerator(const std::string& shortcut) {
   parts.pop_back();
   std::string result;
   for (const auto& part : parts) {
-    auto it = modifiers.find(lower(part));
+    auto it = modifiers.find(ascii_lower(part));
     if (it == modifiers.end()) return fail("unknown modifier \"" + part + "\" in shortcut " + shortcut);
     if (result.find(it->second) != std::string::npos) return fail("repeated modifier in shortcut " + shortcut);
     result += it->second;

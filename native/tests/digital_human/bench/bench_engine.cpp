@@ -144,7 +144,7 @@ void end_pollers(StandInControl& engine) {
 int main() {
   HeldEngine held;
   TestApp t;
-  t.states.manage(held.service);
+  dh::register_engine_state(t.app, held.service);
 
   // 1. dh_list_models through the dispatcher.
   const int n = 2000;
