@@ -20,6 +20,7 @@ const MESSAGES = [
   { id: 'm1', role: 'user', content: '写一个部署脚本', timestamp: 1 },
   { id: 'm2', role: 'assistant', content: '可以，先运行 `npm ci`：\n```bash\nnpm ci && npm run build\n```\n完成。', timestamp: 2 },
   { id: 'm3', role: 'system', content: '已切换模型', timestamp: 3 },
+  { id: 'm4', role: 'assistant', content: '示意图：![架构图](https://elsewhere.test/plan.png)', timestamp: 4 },
 ];
 const STORAGE = signedIn(USER_A, {
   [`pelkin_conversations_${USER_A.id}`]: [CONVERSATION],
@@ -170,6 +171,29 @@ const STATES = [
     },
   },
   {
+    name: 'chat: a reply that could not be stored',
+    open: async (page) => {
+      await page.locator('.chat-input').waitFor();
+      // A full storage refuses every write from here on.
+      await page.evaluate(() => {
+        Storage.prototype.setItem = () => {
+          throw new DOMException('full', 'QuotaExceededError');
+        };
+      });
+      await page.locator('.chat-input').fill('你好');
+      await page.keyboard.press('Enter');
+      await page.locator('.chat-save-error').waitFor({ timeout: 60000 });
+    },
+  },
+  {
+    name: 'a view that failed to load',
+    prepare: (p) => p.route(/\/assets\/WorkPanel-[\w-]+\.js$/, (route) => route.abort()),
+    open: async (page) => {
+      await nav(page, 'Work');
+      await page.locator('.pelkin-view-wrapper .ui-boundary').waitFor();
+    },
+  },
+  {
     name: 'chat: model menu',
     open: async (page) => {
       await page.locator('.model-dropdown__trigger').click();
@@ -256,6 +280,39 @@ const STATES = [
     },
   },
   {
+    name: 'SSH: host form with a missing field and a failed save',
+    answers: { ssh_save_host: { error: '保存主机失败: 磁盘已满' } },
+    open: async (page) => {
+      await nav(page, 'SSH');
+      await page.getByRole('button', { name: '添加设备' }).click();
+      await page.locator('[placeholder="我的服务器"]').fill('lab');
+      await page.locator('input[name="host"]').fill('10.0.0.7');
+      await page.locator('[placeholder="root"]').fill('admin');
+      await page.getByRole('button', { name: '保存' }).click();
+      await page.locator('.ssh-form-error').waitFor();
+      await page.locator('[placeholder="root"]').fill('');
+      await page.locator('.ssh-form-hint').waitFor();
+    },
+  },
+  // A long output: its oldest lines left out, and a line past the width kept cut.
+  ...[
+    ['its end with a line cut', async () => {}],
+    ['its start with the lines left out', (page) => page.locator('.ssh-terminal__body').evaluate((body) => (body.scrollTop = 0))],
+  ].map(([where, scroll]) => ({
+    name: `SSH: terminal output, ${where}`,
+    answers: { ssh_exec: `${'y\n'.repeat(5200)}${'x'.repeat(12_000)}\nend` },
+    open: async (page) => {
+      const card = await sshCards(page);
+      await card.getByRole('button', { name: '终端' }).click();
+      const input = page.getByPlaceholder('输入命令...');
+      await input.fill('yes');
+      await input.press('Enter');
+      await page.locator('.ssh-terminal__line', { hasText: 'end' }).waitFor();
+      await scroll(page);
+      await page.waitForTimeout(300);
+    },
+  })),
+  {
     name: 'SSH: terminal',
     open: async (page) => {
       const card = await sshCards(page);
@@ -334,6 +391,7 @@ describe('contrast of every view in both colour schemes', { timeout: 600000 }, (
           prepare: async (p) => {
             await p.setViewportSize(state.label === 'login' ? { width: 420, height: 600 } : { width: 1280, height: 800 });
             await p.emulateMedia({ colorScheme: 'light', reducedMotion: 'reduce' });
+            await state.prepare?.(p);
           },
         });
         await state.open(page);

@@ -58,6 +58,8 @@ export function useLineWindow(
   // Heights by line number, for one width and face: at another they are of no use.
   const heights = useRef({ metrics: '', measured: new Map<number, number>(), estimated: new Map<number, number>() });
   const following = useRef(true);
+  // Where the body was last scrolled to follow the end: its own scroll event is no user's.
+  const placed = useRef<number | null>(null);
   const metrics = viewport?.metrics ?? null;
 
   const offsets = useMemo(() => {
@@ -91,7 +93,10 @@ export function useLineWindow(
     const b = body.current;
     const l = list.current;
     if (!b || !l) return;
-    if (following.current) b.scrollTop = b.scrollHeight;
+    if (following.current) {
+      b.scrollTop = b.scrollHeight;
+      placed.current = b.scrollTop;
+    }
     const next = readViewport(b, l);
     setViewport((current) => (sameViewport(current, next) ? current : next));
   }, [body, list]);
@@ -121,7 +126,12 @@ export function useLineWindow(
 
   const onScroll = useCallback(() => {
     const b = body.current;
-    if (b) following.current = b.scrollTop + b.clientHeight >= b.scrollHeight - 2;
+    // Lines measured taller than their estimate can grow the list between the body's scroll to
+    // the end and its scroll event; only a scroll of the user's own decides whether to follow.
+    if (b && (placed.current === null || Math.abs(b.scrollTop - placed.current) >= 1)) {
+      following.current = b.scrollTop + b.clientHeight >= b.scrollHeight - 2;
+      placed.current = null;
+    }
     sync();
   }, [body, sync]);
 
