@@ -171,3 +171,12 @@ export class VelquorClient {
     });
   }
 }
+
+// Each group's own type, for a caller handed one group rather than the client.
+export type AuthAPI = VelquorClient['auth'];
+export type ProjectsAPI = VelquorClient['projects'];
+export type FilesAPI = VelquorClient['files'];
+export type ChatAPI = VelquorClient['chat'];
+export type TerminalAPI = VelquorClient['terminal'];
+export type UsageAPI = VelquorClient['usage'];
+export type ProgressAPI = VelquorClient['progress'];
