@@ -10,6 +10,7 @@ import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { launchBrowser } from '../harness/chromium.mjs';
 import { measureTexts } from '../harness/contrast.mjs';
+import { CLOUD_PROVIDER, SSH_HOST, SYSTEM_INFO } from '../harness/records.mjs';
 import { createWebService } from '../harness/web-service.mjs';
 
 const SHOTS = process.env.PELKIN_SCREENSHOTS; // a folder to keep each view's capture in, when set
@@ -31,52 +32,10 @@ const MODELS = [
   { id: 'm-see', name: 'Seer', description: '看图说话', vision: true, reasoning: false, brand: 'B' },
 ];
 
-const HOST = {
-  id: 'ssh-1',
-  name: 'web',
-  host: '10.0.0.5',
-  port: 22,
-  username: 'root',
-  auth_type: 'password',
-  password: null,
-  private_key_path: null,
-  group: null,
-  color: '#30d158',
-};
-const SYSTEM_INFO = {
-  hostname: 'box',
-  os: 'Debian GNU/Linux 12',
-  kernel: '6.1.0',
-  uptime: '3 days',
-  cpu_model: 'Xeon',
-  cpu_cores: 4,
-  cpu_usage: 12.3,
-  mem_total: 8 * 1024 ** 3,
-  mem_used: 2 * 1024 ** 3,
-  mem_usage: 25,
-  disk_total: 100 * 1024 ** 3,
-  disk_used: 40 * 1024 ** 3,
-  disk_usage: 40,
-  swap_total: 0,
-  swap_used: 0,
-  load_avg: [0.5, 0.6, 0.6],
-  network_rx: 1000,
-  network_tx: 500,
-  processes: 12,
-  ip_address: '10.0.0.5',
-  arch: 'x86_64',
-};
-const PROVIDER = {
-  id: 'aliyun_wan',
-  name: '通义万相',
-  requires_api_key: true,
-  china_available: true,
-  docs_url: '',
-  configured: false,
-  models: [{ id: 'emo', name: 'EMO', description: '', max_resolution: '1080p', price_per_second: 0.5, features: [] }],
-};
+// Not yet given its key: the view offers to set it up.
+const PROVIDER = { ...CLOUD_PROVIDER, configured: false };
 const ANSWERS = {
-  ssh_list_hosts: [HOST, { ...HOST, id: 'ssh-2', name: 'db', host: '10.0.0.6', color: '#bf5af2' }],
+  ssh_list_hosts: [SSH_HOST, { ...SSH_HOST, id: 'ssh-2', name: 'db', host: '10.0.0.6', color: '#bf5af2' }],
   ssh_all_status: [],
   ssh_connect: null,
   ssh_system_info: SYSTEM_INFO,

@@ -6,43 +6,7 @@ import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { shellCalls } from '../harness/fake-shell.mjs';
-
-const HOST = {
-  id: 'ssh-1',
-  name: 'web',
-  host: '10.0.0.5',
-  port: 22,
-  username: 'root',
-  auth_type: 'password',
-  password: 'pw',
-  private_key_path: null,
-  group: null,
-  color: '#30d158',
-};
-
-const INFO = {
-  hostname: 'box',
-  os: 'Debian GNU/Linux 12 (bookworm)',
-  kernel: '6.1.0-18-amd64',
-  uptime: '3 days',
-  cpu_model: 'Xeon',
-  cpu_cores: 4,
-  cpu_usage: 12.34,
-  mem_total: 8 * 1024 ** 3,
-  mem_used: 2 * 1024 ** 3,
-  mem_usage: 25,
-  disk_total: 100 * 1024 ** 3,
-  disk_used: 40 * 1024 ** 3,
-  disk_usage: 40,
-  swap_total: 0,
-  swap_used: 0,
-  load_avg: [0.52, 0.58, 0.59],
-  network_rx: 1_000_000,
-  network_tx: 500_000,
-  processes: 123,
-  ip_address: '10.0.0.5',
-  arch: 'x86_64',
-};
+import { SSH_HOST as HOST, SYSTEM_INFO as INFO } from '../harness/records.mjs';
 
 const DEFAULTS = Object.fromEntries(
   Object.entries(INFO).map(([k, v]) => [k, typeof v === 'string' ? '' : Array.isArray(v) ? [0, 0, 0] : 0]),

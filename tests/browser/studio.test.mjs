@@ -5,26 +5,9 @@ import { describe, it } from 'node:test';
 import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { emitShellEvent, shellCalls, waitForListener } from '../harness/fake-shell.mjs';
+import { CLOUD_PROVIDER as PROVIDER, ENGINE_SYSTEM as SYSTEM } from '../harness/records.mjs';
 
-const SYSTEM = {
-  gpu_available: true,
-  gpu_name: 'RTX 4090',
-  vram_total: '24GB',
-  vram_free: '20GB',
-  cuda_version: '12.4',
-  ffmpeg_available: true,
-  python_version: '3.11.2',
-};
 const engineModels = (installed) => [{ id: 'musetalk', name: 'MuseTalk', installed, size: '2GB', description: '' }];
-const PROVIDER = {
-  id: 'aliyun_wan',
-  name: '通义万相',
-  requires_api_key: true,
-  china_available: true,
-  docs_url: '',
-  configured: true,
-  models: [{ id: 'emo', name: 'EMO', description: '', max_resolution: '1080p', price_per_second: 0.5, features: [] }],
-};
 const RUNNING = {
   dh_health_check: true,
   dh_system_info: SYSTEM,
