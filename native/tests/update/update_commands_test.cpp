@@ -378,7 +378,9 @@ TEST_F(UpdateCommands, WaitsHoldNoSharedWorker) {
   register_update_workers(t.app);
   auto answer = std::make_shared<std::promise<Outcome>>();
   auto answered = answer->get_future();
-  ASSERT_TRUE(dispatch(commands(), t.app,
+  // The worker reads its command's entry: the table must outlive the call.
+  const auto table = commands();
+  ASSERT_TRUE(dispatch(table, t.app,
                        Invocation{"check_for_updates", CommandArgs("check_for_updates", Json::object()), "main"},
                        Reply([answer](Outcome o) { answer->set_value(std::move(o)); })));
   waiting.get_future().wait();
