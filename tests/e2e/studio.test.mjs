@@ -72,12 +72,14 @@ describe('studio view in the desktop program with the stand-in engine', { timeou
     const left = await waitFor('the engine port to close', async () => !(await portAnswers(ENGINE_PORT)), {
       timeoutMs: 10000,
     }).catch(() => false);
+    const pid = Number(app?.stderr().match(/server\.py \(pid=(\d+)\)/)?.[1]);
     if (!left) {
-      const pid = Number(app?.stderr().match(/server\.py \(pid=(\d+)\)/)?.[1]);
       await endProcess(pid);
       assert.fail(`the engine (pid ${pid}) outlived the program`);
     }
     if (dir) fs.rmSync(dir, { recursive: true, force: true });
+    // Quitting with the engine held says so, as the engine service's own end does.
+    if (pid) assert.match(app.stderr(), new RegExp(`\\[Pelkin\\]\\[数字人\\] 服务实例销毁，终止 Python 子进程 \\(pid=${pid}\\)`));
   });
 
   const script = (js, ...args) => app.driver.executeScript(js, ...args);

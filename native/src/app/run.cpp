@@ -11,9 +11,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "base/fatal.h"
 #include "command_table.h"
 #include "config/compiled_context.h"
-#include "base/fatal.h"
 #include "lib/shell/backend.h"
 #include "lib/shutdown.h"
 #include "page_calls.h"
@@ -103,10 +103,10 @@ CompiledContext build_context_on_thread() {
 }  // namespace
 
 int run(int argc, char** argv) {
+  install_panic_hook();
   // As root through pkexec: the install step alone, with nothing else of the program started.
   if (update::is_privileged_install(argc, argv))
     return update::run_privileged_install(build_context(embedded_assets()).config);
-  install_panic_hook();
   run_guarded([&] { start(argc, argv); });
   end_process(101);  // start-up failed; its report is written
 }

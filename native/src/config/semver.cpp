@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <tuple>
 #include <vector>
+
+#include "base/whole_number.h"
 
 namespace pelkin {
 
@@ -53,9 +54,9 @@ Result<SemVer> parse_semver(std::string_view text) {
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
     auto piece = core[i];
-    if (!is_digits(piece) || (piece.size() > 1 && piece[0] == '0')) return bad();
-    auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), *parts[i]);
-    if (ec != std::errc() || ptr != piece.data() + piece.size()) return bad();
+    auto number = whole_number<std::uint64_t>(piece);
+    if (!number || (piece.size() > 1 && piece[0] == '0')) return bad();
+    *parts[i] = *number;
   }
   return v;
 }

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <thread>
 
+#include "base/whole_number.h"
 #include "build_settings.h"
 #include "lib/fd_io.h"
 #include "lib/json_decode.h"
@@ -109,16 +109,6 @@ std::string log_tail(const LogHandles& log) {
   return std::string(tail.substr(cut));
 }
 
-// An unsigned 32-bit decimal number, as the whole text ("+" allowed first).
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // PATH entries that are empty or relative would run a program from the
 // working directory; only absolute ones are searched.
 std::optional<fs::path> first_on_path(const std::string& path, std::string_view name) {
@@ -210,13 +200,13 @@ bool is_port_bindable(std::uint16_t port) {
 bool is_supported_version(std::string_view text) {
   if (text.size() >= 7 && text.starts_with("Python ")) text.remove_prefix(7);
   auto dot = text.find('.');
-  auto major = parse_u32(text.substr(0, dot));
+  auto major = whole_number<std::uint32_t>(text.substr(0, dot), LeadingPlus::allowed);
   if (!major || dot == std::string_view::npos) return false;
   std::string_view second = text.substr(dot + 1);
   second = second.substr(0, second.find('.'));
   std::size_t digits = 0;
   while (digits < second.size() && second[digits] >= '0' && second[digits] <= '9') ++digits;
-  auto minor = parse_u32(second.substr(0, digits));
+  auto minor = whole_number<std::uint32_t>(second.substr(0, digits));
   if (!minor) return false;
   return *major > 3 || (*major == 3 && *minor >= 9);
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/utf8.h"
 #include "polling.h"
 
 namespace pelkin::digital_human {
@@ -20,9 +21,8 @@ constexpr std::size_t kMaxErrorBodyShown = 8 * 1024;
 // `body`, cut (at a character's start, should it be UTF-8) past the bound and marked so.
 std::string shown_error_body(const std::string& body) {
   if (body.size() <= kMaxErrorBodyShown) return body;
-  std::size_t end = kMaxErrorBodyShown;
-  while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
-  return body.substr(0, end) + "…（共 " + std::to_string(body.size()) + " 字节，已截断）";
+  return body.substr(0, utf8_character_start(body, kMaxErrorBodyShown)) + "…（共 " + std::to_string(body.size()) +
+         " 字节，已截断）";
 }
 
 Polled<Json> answer(const EngineEndpoint& endpoint, Method method, const std::string& path,
@@ -41,7 +41,8 @@ Polled<Json> answer(const EngineEndpoint& endpoint, Method method, const std::st
                  std::string(reason_phrase(reply.status)) + "）: " + shown),
             false};
   }
-  if (reply.too_large) return {decoding_failure(url, "响应超过 " + std::to_string(kMaxReplyBytes >> 20) + " MiB"), true};
+  if (reply.too_large)
+    return {decoding_failure(url, "响应超过 " + std::to_string(kMaxReplyBytes >> 20) + " MiB"), true};
   if (reply.error) return {decoding_failure(url, *reply.error), false};
   if (auto deep = check_json_depth(reply.body); !deep) return {decoding_failure(url, deep.error()), true};
   // The depth was measured just above.

@@ -21,7 +21,7 @@ void diagnostic(std::string_view text) { write_report("[Pelkin][数字人] " + s
 DigitalHumanService::State::State(std::uint16_t port, std::shared_ptr<const HttpClient> client)
     : base_url(engine_base_url(port)), client(std::move(client)), port(port) {}
 
-DigitalHumanService::State::~State() { end_engine("服务实例销毁，终止 Python 子进程"); }
+DigitalHumanService::State::~State() { end_engine_for_good(); }
 
 std::uint64_t DigitalHumanService::State::hold(ChildProcess engine) {
   child.emplace(std::move(engine));
@@ -38,6 +38,8 @@ void DigitalHumanService::State::end_engine(std::optional<std::string_view> why)
   held->kill_and_reap();
 }
 
+void DigitalHumanService::State::end_engine_for_good() { end_engine("服务实例销毁，终止 Python 子进程"); }
+
 void DigitalHumanService::State::forget_ended_engine() {
   if (child && child->try_reap()) {
     const auto status = child->wait_status();
@@ -50,7 +52,7 @@ void DigitalHumanService::State::forget_ended_engine() {
 DigitalHumanService::~DigitalHumanService() {
   {
     std::lock_guard lock(mutex_);
-    state_.end_engine("服务实例销毁，终止 Python 子进程");
+    state_.end_engine_for_good();
   }
   std::lock_guard lock(watchers_mutex_);
   for (auto& w : watchers_) w.thread.join();
@@ -59,7 +61,7 @@ DigitalHumanService::~DigitalHumanService() {
 void DigitalHumanService::end_engine_at_exit(std::chrono::milliseconds patience) {
   std::unique_lock lock(mutex_, patience);
   if (!lock.owns_lock()) return;
-  state_.end_engine();
+  state_.end_engine_for_good();
 }
 
 void DigitalHumanService::watch_engine(pid_t pid, std::uint64_t run) {

@@ -12,10 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/result.h"
 #include "child_process.h"
 #include "lib/app.h"
 #include "lib/http_client.h"
-#include "base/result.h"
 #include "lib/worker_pool.h"
 
 namespace pelkin::digital_human {
@@ -73,6 +73,8 @@ class DigitalHumanService {
     // Ends and reaps the held engine, if any, writing `why` and its id first
     // when given; nothing is held afterwards.
     void end_engine(std::optional<std::string_view> why = std::nullopt);
+    // As the service goes, with the program or on its own: end_engine, saying why.
+    void end_engine_for_good();
     // Reaps an engine that ended by itself; nothing is held afterwards.
     void forget_ended_engine();
 
@@ -102,8 +104,9 @@ class DigitalHumanService {
     }
   }
 
-  // At program end: ends a held engine unless a holder keeps the mutex past
-  // `patience` (the child's parent-death signal ends it then).
+  // At program end: ends a held engine as the service's end does, unless a
+  // holder keeps the mutex past `patience` (the child's parent-death signal
+  // ends it then).
   void end_engine_at_exit(std::chrono::milliseconds patience);
 
   // The engine commands' own workers: their network waits never hold the

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 
 #include "base/ascii.h"
+#include "base/whole_number.h"
 #include "config/asset_store.h"
 
 namespace pelkin {
@@ -30,12 +30,6 @@ std::optional<std::string> descriptor_path(int fd) {
   fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
   if (ec) return std::nullopt;
   return real.string();
-}
-
-bool parse_u64(std::string_view text, std::uint64_t& out) {
-  if (text.empty()) return false;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size();
 }
 
 // What a name leads to, with every link and ".." resolved. A NUL would cut the
@@ -166,20 +160,21 @@ Result<std::optional<ByteRange>> parse_byte_range(std::string_view header, std::
   auto dash = spec.find('-');
   if (dash == std::string_view::npos) return std::optional<ByteRange>{};
   std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
-  std::uint64_t first = 0, last = 0;
   if (a.empty()) {  // the last N bytes
-    if (!parse_u64(b, last) || last == 0) return fail("range not satisfiable");
-    if (size == 0) return fail("range not satisfiable");
-    return std::optional<ByteRange>{ByteRange{last >= size ? 0 : size - last, size - 1}};
+    auto count = whole_number<std::uint64_t>(b);
+    if (!count || *count == 0 || size == 0) return fail("range not satisfiable");
+    return std::optional<ByteRange>{ByteRange{*count >= size ? 0 : size - *count, size - 1}};
   }
-  if (!parse_u64(a, first)) return std::optional<ByteRange>{};
-  if (b.empty()) {
-    last = size ? size - 1 : 0;
-  } else if (!parse_u64(b, last) || last < first) {
-    return std::optional<ByteRange>{};
+  auto first = whole_number<std::uint64_t>(a);
+  if (!first) return std::optional<ByteRange>{};
+  std::uint64_t last = size ? size - 1 : 0;
+  if (!b.empty()) {
+    auto given = whole_number<std::uint64_t>(b);
+    if (!given || *given < *first) return std::optional<ByteRange>{};
+    last = *given;
   }
-  if (first >= size) return fail("range not satisfiable");
-  return std::optional<ByteRange>{ByteRange{first, std::min(last, size - 1)}};
+  if (*first >= size) return fail("range not satisfiable");
+  return std::optional<ByteRange>{ByteRange{*first, std::min(last, size - 1)}};
 }
 
 std::optional<std::string> query_value(std::string_view query, std::string_view name) {

@@ -10,6 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+#include "base/whole_number.h"
 #include "fd_io.h"
 #include "unique_fd.h"
 
@@ -35,13 +40,9 @@ void close_span(unsigned first, unsigned last) {
 }
 
 bool parse_pid(const char* text, pid_t& out) {
-  if (!*text) return false;
-  long value = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9' || value > 100000000) return false;
-    value = value * 10 + (*c - '0');
-  }
-  out = static_cast<pid_t>(value);
+  auto value = whole_number<std::uint32_t>(text);
+  if (!value || *value > static_cast<std::uint32_t>(INT_MAX)) return false;
+  out = static_cast<pid_t>(*value);
   return true;
 }
 
@@ -70,6 +71,15 @@ pid_t parent_of(pid_t pid) {
   long v = 0;
   for (char* c = close_paren + 4; *c >= '0' && *c <= '9'; ++c) v = v * 10 + (*c - '0');
   return static_cast<pid_t>(v);
+}
+
+// The null-ended list of pointers that exec takes; they point into `texts`.
+std::vector<char*> exec_list(const std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  list.reserve(texts.size() + 1);
+  for (const auto& t : texts) list.push_back(const_cast<char*>(t.c_str()));
+  list.push_back(nullptr);
+  return list;
 }
 
 [[noreturn]] void run_child(const ChildPlan& plan) {
@@ -115,15 +125,21 @@ pid_t parent_of(pid_t pid) {
 
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
-  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   for (char** e = environ; e && *e; ++e) {
-    std::string entry(*e);
+    std::string_view name = name_of(*e);
     bool replaced = false;
-    for (const auto& o : overrides) replaced = replaced || name_of(o) == name_of(entry);
-    if (!replaced) env.push_back(std::move(entry));
+    for (const auto& o : overrides) replaced = replaced || name_of(o) == name;
+    if (!replaced) env.emplace_back(*e);
   }
   env.insert(env.end(), overrides.begin(), overrides.end());
   return env;
+}
+
+Error exec_program(const std::string& path, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  auto args = exec_list(argv), envp = exec_list(env);
+  ::execve(path.c_str(), args.data(), envp.data());
+  return fail(error_text());
 }
 
 Result<pid_t> start_process(const ProcessSpec& spec) {
@@ -132,13 +148,8 @@ Result<pid_t> start_process(const ProcessSpec& spec) {
   if (spec.argv.empty() && !spec.instead_of_exec) return fail("no program to start");
   // Everything the child needs is made here: after the fork only calls that
   // allocate nothing may run before the exec.
-  std::vector<char*> argv;
-  for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  if (spec.env)
-    for (const auto& e : *spec.env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  auto argv = exec_list(spec.argv);
+  auto envp = spec.env ? exec_list(*spec.env) : std::vector<char*>();
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return fail(error_text());

@@ -17,7 +17,9 @@
 
 namespace pelkin {
 
-// This process's environment with `overrides` ("NAME=value") put in place.
+// This process's environment with `overrides` ("NAME=value") put in place: a
+// child's environment is made this way, never by changing this process's own
+// while threads read it.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 
 struct ChildPlan;
@@ -62,6 +64,10 @@ struct ChildPlan {
 // one). The error is the system's text for why it could not be started; such
 // a child has been ended and reaped.
 Result<pid_t> start_process(const ProcessSpec& spec);
+
+// Replaces this process's program with `path`, given `argv` and `env`
+// ("NAME=value"); returns only when it could not, with the system's text for why.
+Error exec_program(const std::string& path, const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
 // After fork: forks a child that arranges itself after `plan` and runs its
 // program; the child's id, or -1 with errno.

@@ -1,7 +1,6 @@
 #include "metrics.h"
 
 #include <charconv>
-#include <limits>
 #include <vector>
 
 #include "remote_exec.h"
@@ -64,22 +63,6 @@ double percent_of(std::uint64_t used, std::uint64_t total) {
 }
 
 }  // namespace
-
-template <class T>
-std::optional<T> read_unsigned(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  T value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    unsigned digit = static_cast<unsigned>(c - '0');
-    if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-    value = static_cast<T>(value * 10 + digit);
-  }
-  return value;
-}
-template std::optional<std::uint32_t> read_unsigned(std::string_view);
-template std::optional<std::uint64_t> read_unsigned(std::string_view);
 
 std::optional<double> read_decimal(std::string_view text) {
   std::string_view rest = text;

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ssh_manager.h"
 #include "base/json.h"
+#include "base/whole_number.h"
+#include "ssh_manager.h"
 
 namespace pelkin::ssh {
 
@@ -42,8 +43,10 @@ struct FreeLine {
 FreeLine parse_free_line(std::string_view line);
 
 // An optional "+" and decimal digits only, within the type's range.
-template <class T>
-std::optional<T> read_unsigned(std::string_view text);
+template <std::unsigned_integral T>
+std::optional<T> read_unsigned(std::string_view text) {
+  return whole_number<T>(text, LeadingPlus::allowed);
+}
 // Decimal notation with optional sign, fraction and exponent.
 std::optional<double> read_decimal(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "utf8_text.h"
 
@@ -25,7 +26,8 @@ struct Collected {
   std::string bytes;
   std::size_t cap = 0;
   bool cut = false;
-  bool ended = false;  // exit status or channel close seen
+  bool exited = false;  // exit status seen
+  bool ended = false;   // end of data or channel close seen
 };
 
 int on_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int, void* user) {
@@ -37,8 +39,8 @@ int on_data(ssh_session, ssh_channel, void* data, std::uint32_t len, int, void* 
   }
   return static_cast<int>(len);
 }
-void on_exit_status(ssh_session, ssh_channel, int, void* user) { static_cast<Collected*>(user)->ended = true; }
-void on_close(ssh_session, ssh_channel, void* user) { static_cast<Collected*>(user)->ended = true; }
+void on_exit_status(ssh_session, ssh_channel, int, void* user) { static_cast<Collected*>(user)->exited = true; }
+void on_end(ssh_session, ssh_channel, void* user) { static_cast<Collected*>(user)->ended = true; }
 
 std::optional<SteadyTime> earlier(std::optional<SteadyTime> a, SteadyTime b) { return a ? std::min(*a, b) : b; }
 
@@ -54,15 +56,20 @@ class CommandJob final : public Session::Job {
     callbacks_.userdata = &collected_;
     callbacks_.channel_data_function = on_data;
     callbacks_.channel_exit_status_function = on_exit_status;
-    callbacks_.channel_close_function = on_close;
+    callbacks_.channel_eof_function = on_end;
+    callbacks_.channel_close_function = on_end;
     ssh_callbacks_init(&callbacks_);
   }
 
-  bool advance(ssh_session s, SteadyTime now) override {
+  bool advance(ssh_session s, OpeningChannels& opening, SteadyTime now) override {
     if (stage_ == Stage::opening) {
       if (!channel_ && !(channel_ = ssh_channel_new(s))) return over(fail(open_failed + std::string(ssh_get_error(s))));
       int rc = ssh_channel_open_session(channel_);
-      if (rc == SSH_AGAIN) return now >= *step_by_ && over(fail(open_failed + std::string(timed_out_text)));
+      if (rc == SSH_AGAIN) {
+        if (now < *step_by_) return false;
+        opening.keep(std::exchange(channel_, nullptr));
+        return over(fail(open_failed + std::string(timed_out_text)));
+      }
       if (rc != SSH_OK) return over(fail(open_failed + std::string(ssh_get_error(s))));
       ssh_set_channel_callbacks(channel_, &callbacks_);
       stage_ = Stage::requesting;
@@ -76,10 +83,20 @@ class CommandJob final : public Session::Job {
       step_by_ = limits_.deadline;
     }
     if (collected_.ended || collected_.cut) return over(output());
-    return step_by_ && now >= *step_by_ && over(fail(timed_out_text));
+    if (collected_.exited && (!exit_seen_ || collected_.bytes.size() > drained_)) {
+      // The server reports the exit as soon as the command ends, ahead of the output its
+      // window still holds back: that follows up to the end of data, each chunk within
+      // the request bound of the one before.
+      exit_seen_ = true;
+      drained_ = collected_.bytes.size();
+      step_by_ = earlier(limits_.deadline, now + limits_.request);
+    }
+    return step_by_ && now >= *step_by_ && over(collected_.exited ? output() : fail(timed_out_text));
   }
 
   void end(bool lost) override {
+    // The session's disconnect frees a channel the server has not answered yet.
+    if (stage_ == Stage::opening) channel_ = nullptr;
     // What came before a dropped connection is not the command's output.
     if (stage_ == Stage::running && !lost) {
       over(output());
@@ -101,14 +118,13 @@ class CommandJob final : public Session::Job {
     return text;
   }
 
-  // Keeps the result and releases the channel; the job is over.
+  // Keeps the result and lets go of the channel: freed, which closes it only if
+  // the server opened it (a refused one has nothing to close); the job is over.
   bool over(Result<std::string> result) {
     result_.emplace(std::move(result));
     if (channel_) {
       ssh_remove_channel_callbacks(channel_, &callbacks_);
-      ssh_channel_close(channel_);
-      ssh_channel_free(channel_);
-      channel_ = nullptr;
+      ssh_channel_free(std::exchange(channel_, nullptr));
     }
     return true;
   }
@@ -118,6 +134,8 @@ class CommandJob final : public Session::Job {
   ExecDone done_;
   Stage stage_ = Stage::opening;
   std::optional<SteadyTime> step_by_;  // the deadline of the present stage
+  bool exit_seen_ = false;             // the exit status was taken in: the rest of the output drains
+  std::size_t drained_ = 0;            // bytes held when the drain's bound was last set
   ssh_channel channel_ = nullptr;
   Collected collected_;
   ssh_channel_callbacks_struct callbacks_{};

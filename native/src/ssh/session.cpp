@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "lib/fd_io.h"
 
@@ -35,6 +36,15 @@ std::optional<std::uint32_t> quiet_for(int fd) {
 
 }  // namespace
 
+void OpeningChannels::settle() {
+  std::erase_if(channels_, [](ssh_channel channel) {
+    // Asking again waits for nothing on a non-blocking session and tells the server's answer.
+    if (ssh_channel_open_session(channel) == SSH_AGAIN) return false;
+    ssh_channel_free(channel);  // closes it if the server opened it
+    return true;
+  });
+}
+
 Result<std::shared_ptr<Session>> Session::open(SshHandle ssh) {
   // Without it a job started on an idle session would never be looked at, nor its deadline.
   UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -44,16 +54,25 @@ Result<std::shared_ptr<Session>> Session::open(SshHandle ssh) {
     if (event) ssh_event_free(event);
     return fail("连接失败: 无法等待会话的数据");
   }
-  return std::shared_ptr<Session>(new Session(ssh.release(), event, std::move(wake)));
+  std::shared_ptr<Session> session(new Session(ssh.release(), event, std::move(wake)));
+  TRY(session->start_reader());
+  return session;
 }
 
-Session::Session(ssh_session ssh, ssh_event event, UniqueFd wake) : ssh_(ssh), event_(event), wake_(std::move(wake)) {
-  reader_ = std::thread([this] { read_loop(); });
+Session::Session(ssh_session ssh, ssh_event event, UniqueFd wake) : ssh_(ssh), event_(event), wake_(std::move(wake)) {}
+
+Status Session::start_reader() {
+  try {
+    reader_ = std::thread([this] { read_loop(); });
+  } catch (const std::system_error& e) {
+    return fail("连接失败: 无法启动会话的读取线程: " + e.code().message());
+  }
+  return done();
 }
 
 Session::~Session() {
   close();
-  reader_.join();
+  if (reader_.joinable()) reader_.join();
   ssh_event_remove_session(event_, ssh_);
   ssh_event_free(event_);
   ssh_free(ssh_);
@@ -89,7 +108,7 @@ void Session::finish(Lock& lock, Jobs& over) {
 void Session::start(std::unique_ptr<Job> job) {
   Lock lock(mutex_);
   if (usable()) {
-    if (!job->advance(ssh_, std::chrono::steady_clock::now())) {
+    if (!job->advance(ssh_, opening_, std::chrono::steady_clock::now())) {
       // An idle reader waits without a bound; a busy one looks at the deadlines every read slice.
       if (jobs_.empty()) wake();
       jobs_.push_back(std::move(job));
@@ -123,12 +142,13 @@ void Session::read_loop() {
     lock.lock();
     if (closed_) break;
     ssh_event_dopoll(event_, 0);
+    opening_.settle();
     // What arrived just before the connection ended may still end a job well.
     bool connected = ssh_is_connected(ssh_);
     auto now = std::chrono::steady_clock::now();
     Jobs over;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-      bool ended = (*it)->advance(ssh_, now);
+      bool ended = (*it)->advance(ssh_, opening_, now);
       if (!ended && !connected) {
         (*it)->end(true);
         ended = true;
@@ -153,6 +173,7 @@ void Session::close() {
   closed_ = true;
   Jobs over = end_jobs(lost_);
   ssh_disconnect(ssh_);  // also frees every channel of the session
+  opening_.forget();
   wake();
   finish(lock, over);
 }

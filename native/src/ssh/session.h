@@ -23,6 +23,29 @@ namespace pelkin::ssh {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+// Channels whose opening the server has not answered yet. libssh addresses a
+// channel's end to the id the server confirmed it with, which is 0 until then:
+// ending such a channel ends the server's channel 0, another command's, and the
+// server drops the whole connection for the stray end. So a job done with a
+// channel still opening leaves it here, and it is let go once the server has
+// answered: closed when confirmed, freed when refused. Used with the session
+// lock held.
+class OpeningChannels {
+ public:
+  OpeningChannels() = default;
+  OpeningChannels(const OpeningChannels&) = delete;
+  OpeningChannels& operator=(const OpeningChannels&) = delete;
+
+  void keep(ssh_channel channel) { channels_.push_back(channel); }
+  // Lets go of those the server has answered by now.
+  void settle();
+  // The session was disconnected, which freed every channel of it.
+  void forget() { channels_.clear(); }
+
+ private:
+  std::vector<ssh_channel> channels_;
+};
+
 // A libssh session, disconnected and freed with its owner.
 struct SshFree {
   void operator()(ssh_session s) const {
@@ -39,10 +62,12 @@ class Session {
   class Job {
    public:
     virtual ~Job() = default;
-    // Goes on with what has arrived; true once the job is over.
-    virtual bool advance(ssh_session s, SteadyTime now) = 0;
+    // Goes on with what has arrived; true once the job is over. A channel it is
+    // done with while the server has not answered its opening goes to `opening`.
+    virtual bool advance(ssh_session s, OpeningChannels& opening, SteadyTime now) = 0;
     // The session ended first: closed by us, or its connection lost. Its
-    // channels still exist, and this is the job's last use of them.
+    // channels still exist, and this is the job's last use of them; the
+    // session's disconnect frees one still opening.
     virtual void end(bool lost) = 0;
     // When `advance` must run even if nothing arrives.
     virtual std::optional<SteadyTime> due() const = 0;
@@ -52,8 +77,8 @@ class Session {
   };
 
   // Takes a connected, authenticated session in non-blocking mode and starts
-  // its reader; fails when what the reader waits on cannot be made (the
-  // session then ends with its handle).
+  // its reader; fails when what the reader waits on cannot be made or the
+  // reader cannot start (the connection then ends here).
   static Result<std::shared_ptr<Session>> open(SshHandle ssh);
   ~Session();
   Session(const Session&) = delete;
@@ -79,6 +104,7 @@ class Session {
   using Jobs = std::vector<std::unique_ptr<Job>>;
   Session(ssh_session ssh, ssh_event event, UniqueFd wake);
   bool usable() const;  // lock held
+  Status start_reader();
   void read_loop();
   Jobs end_jobs(bool lost);                    // lock held; the caller finishes them
   static void finish(Lock& lock, Jobs& over);  // without the lock
@@ -91,6 +117,7 @@ class Session {
   bool closed_ = false;
   bool lost_ = false;  // ended by the keep-alive check
   Jobs jobs_;
+  OpeningChannels opening_;
   int missed_ = 0;
   SteadyTime last_check_ = std::chrono::steady_clock::now();
   std::thread reader_;  // last: it uses everything above

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
+
 namespace pelkin::ssh {
 
 bool is_white_space(char32_t c) {
@@ -67,8 +69,7 @@ std::string_view trim_white_space(std::string_view s) {
     s.remove_prefix(std::min(len, s.size()));
   }
   while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    const std::size_t start = utf8_character_start(s, s.size() - 1);
     if (!is_white_space(code_point_at(s, start).first)) break;
     s.remove_suffix(s.size() - start);
   }

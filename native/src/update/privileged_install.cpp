@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "base/whole_number.h"
 #include "install.h"
 #include "lib/fd_io.h"
 #include "lib/process.h"
@@ -113,12 +113,10 @@ Result<Swapped> privileged_install(const CompiledConfig& config) {
 
   auto signature = TRY(read_handed(kMaxSignatureLine, "update signature"));
   auto size_line = TRY(read_handed(20, "update package size"));
-  std::uint64_t size = 0;
-  if (auto [end, ec] = std::from_chars(size_line.data(), size_line.data() + size_line.size(), size);
-      ec != std::errc() || end != size_line.data() + size_line.size())
-    return fail("the update package size handed to the privileged step is not a number");
+  auto size = whole_number<std::uint64_t>(size_line);
+  if (!size) return fail("the update package size handed to the privileged step is not a number");
   auto writer = TRY(PackageWriter::create(staging.package()));
-  TRY(writer.write_from(STDIN_FILENO, size));
+  TRY(writer.write_from(STDIN_FILENO, *size));
   TRY(writer.close());
 
   auto comment = TRY(verify_file(staging.package(), signature, key));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/whole_number.h"
 #include "lib/fd_io.h"
 #include "lib/process.h"
 #include "lib/shutdown.h"
@@ -69,6 +70,8 @@ Error rolled_back(const Swapped& swapped, Error why) {
   return why;
 }
 
+std::string variable(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
+
 // The watcher's descriptors: the pipe from the new program as 3, then the
 // privileged step's keeper of the old folder or the update lock, when there.
 constexpr int kWatchPipe = 3;
@@ -107,10 +110,10 @@ Error restart_into(const Swapped& swapped) {
   Status ready = args.empty() ? fail("the program's own arguments could not be read") : startable(program);
   if (!ready) return rolled_back(swapped, std::move(ready).take_error());
   args[0] = program.string();
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   const int lock = swapped.lock ? swapped.lock->get() : -1;
+  // The lock goes on to whichever program this process runs next, the old one too.
+  std::vector<std::string> handed_lock;
+  if (lock >= 0) handed_lock.push_back(variable(kUpdateLockVariable, std::to_string(lock)));
   // A put-back's leftover there goes with the clean-up at the old program's start.
   const std::string aside = (swapped.install.parent_path() / beside_name(swapped.install, "failed")).string();
 
@@ -123,15 +126,15 @@ Error restart_into(const Swapped& swapped) {
     ProcessSpec watcher;
     watcher.argv = args;  // the program of the install folder: the old one once put back
     watcher.fds = {-1, -1, -1, pipe[0]};
-    std::vector<std::string> lock_variable;
+    std::vector<std::string> watcher_lock;
     if (swapped.keeper) {
       watch.keeper = static_cast<int>(watcher.fds.size());
       watcher.fds.push_back(swapped.keeper->get());
     } else if (lock >= 0) {
-      lock_variable.push_back(std::string(kUpdateLockVariable) + "=" + std::to_string(watcher.fds.size()));
+      watcher_lock.push_back(variable(kUpdateLockVariable, std::to_string(watcher.fds.size())));
       watcher.fds.push_back(lock);
     }
-    watcher.env = environment_with(lock_variable);
+    watcher.env = environment_with(watcher_lock);
     // Detached: no child of the new program, so that it outlives it.
     watcher.detached = true;
     watcher.instead_of_exec = [&watch](const ChildPlan& plan) { run_watcher(plan, watch); };
@@ -143,24 +146,18 @@ Error restart_into(const Swapped& swapped) {
     }
   }
 
+  std::vector<std::string> handed_new = handed_lock;
+  if (watched) handed_new.push_back(variable(kUpdateWatchVariable, std::to_string(pipe[1])));
+  if (swapped.replaced) handed_new.push_back(variable(kReplacedInstallVariable, swapped.replaced->string()));
+  const auto new_env = environment_with(handed_new), old_env = environment_with(handed_lock);
+
   // The engine and the web view's processes end; descriptors close with the exec.
   run_shutdown_hooks();
   close_on_exec_from(3);
   end_children();
-  if (watched) {
-    ::fcntl(pipe[1], F_SETFD, 0);
-    ::setenv(kUpdateWatchVariable, std::to_string(pipe[1]).c_str(), 1);
-    if (swapped.replaced) ::setenv(kReplacedInstallVariable, swapped.replaced->c_str(), 1);
-  }
-  if (lock >= 0) {
-    // Also kept if the old program starts again here instead.
-    ::fcntl(lock, F_SETFD, 0);
-    ::setenv(kUpdateLockVariable, std::to_string(lock).c_str(), 1);
-  }
-  ::execv(program.c_str(), argv.data());
-  std::string why = "the new program could not be started: " + error_text();
-  ::unsetenv(kUpdateWatchVariable);
-  ::unsetenv(kReplacedInstallVariable);
+  if (watched) ::fcntl(pipe[1], F_SETFD, 0);
+  if (lock >= 0) ::fcntl(lock, F_SETFD, 0);
+  std::string why = "the new program could not be started: " + exec_program(program, args, new_env).text;
   if (watched) {
     // The old folder goes back and its program starts afresh here. The watcher
     // stands aside; when the privileged step keeps the folder, only after the
@@ -173,34 +170,32 @@ Error restart_into(const Swapped& swapped) {
       tell_watcher(pipe[1]);
       back = put_back(swapped.install.c_str(), swapped.replaced->c_str(), aside.c_str());
     }
-    if (back) ::execv(program.c_str(), argv.data());
     if (back)
-      why += "; the old program could not be started again: " + error_text();
+      why += "; the old program could not be started again: " + exec_program(program, args, old_env).text;
     else
       why += "; putting the old install folder back failed" +
              (swapped.replaced ? "; the old program is kept in " + swapped.replaced->string() : std::string());
   }
   // This program has ended its parts: as a last resort it starts again from its
   // own file as it was loaded, so that a working program runs.
-  ::execv("/proc/self/exe", argv.data());
+  (void)exec_program("/proc/self/exe", args, old_env);
   return fail(why);
 }
 
 namespace {
 
-// A descriptor number a restart handed over in `variable`, checked to be open
+// A descriptor number a restart handed over in the variable `name`, checked to be open
 // and of the expected kind, kept from any further exec.
-int handed_descriptor(const char* variable, mode_t kind) {
-  const char* text = std::getenv(variable);
+int handed_descriptor(const char* name, mode_t kind) {
+  const char* text = std::getenv(name);
   if (!text) return -1;
-  char* end;
-  long fd = std::strtol(text, &end, 10);
+  auto number = whole_number<unsigned>(text);
   struct stat st {};
-  if (*end != '\0' || fd < 3 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 ||
-      (st.st_mode & S_IFMT) != kind)
-    return -1;
-  ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-  return static_cast<int>(fd);
+  if (!number || *number < 3 || *number > INT_MAX) return -1;
+  const int fd = static_cast<int>(*number);
+  if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != kind) return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ inline constexpr const char* kUpdateLockVariable = "PELKIN_UPDATE_LOCK";
 // started again in this process instead.
 Error restart_into(const Swapped& swapped);
 
-// What a restart handed this program: read once at start and removed, so no
-// child inherits it.
+// What a restart handed this program: read once at start, before any thread
+// runs, and removed, so no child inherits it.
 struct Handover {
   std::optional<std::filesystem::path> replaced;
   int watch = -1;                  // the watcher's descriptor

@@ -352,6 +352,28 @@ TEST(DigitalHumanService, PoisonedLockRefusesEveryCommand) {
   EXPECT_EQ(dh::start_engine(service, {}, clock).error(), poisoned);
 }
 
+// The program's end, quitting with an engine held, says what the service's
+// own end says, once.
+TEST(DigitalHumanService, EndsAHeldEngineWithOneLineAtQuitAsWhenDestroyed) {
+  for (bool quit : {true, false}) {
+    auto service = std::make_unique<dh::DigitalHumanService>(free_port());
+    auto engine = dh::spawn_child({"/bin/sleep", {"60"}, environment_with({})});
+    ASSERT_TRUE(engine) << engine.error();
+    const pid_t pid = engine->pid();
+    ASSERT_TRUE(service->locked([&](dh::DigitalHumanService::State& s) -> Status {
+      s.hold(std::move(*engine));
+      return done();
+    }));
+    ::testing::internal::CaptureStderr();
+    if (quit) service->end_engine_at_exit(2s);
+    service.reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Pelkin][数字人] 服务实例销毁，终止 Python 子进程 (pid=" + std::to_string(pid) + ")\n")
+        << (quit ? "quit" : "destroyed");
+    EXPECT_EQ(process_state(pid), 0) << "reaped";
+  }
+}
+
 TEST(HealthCheck, ReadsOkThenStatus) {
   StandInProcess engine;
   dh::DigitalHumanService service(engine.port());

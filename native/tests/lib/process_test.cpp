@@ -1,6 +1,7 @@
 // Starting child processes: the descriptors a child is handed and no others,
 // a program that cannot run reported as the start's error (with nothing left
-// behind), and a detached child that belongs to no one here.
+// behind), a detached child that belongs to no one here, and the environment
+// made for a program.
 #include "lib/process.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "lib/fd_io.h"
 #include "lib/unique_fd.h"
@@ -105,6 +107,35 @@ TEST(StartProcess, DetachedChildBelongsToNoOne) {
   char parent[32] = {};
   ASSERT_GT(read_some(out.read.get(), parent, sizeof parent - 1), 0);
   EXPECT_NE(std::atoi(parent), ::getpid());
+}
+
+// Variables given replace this process's and the rest are kept; an exec that
+// fails says why in the system's words.
+TEST(ExecProgram, RunsWithTheEnvironmentMadeForIt) {
+  ::setenv("PELKIN_TEST_KEPT", "kept", 1);
+  ::setenv("PELKIN_TEST_SET", "old", 1);
+  const auto env = environment_with({"PELKIN_TEST_SET=new"});
+  for (const char* name : {"PELKIN_TEST_KEPT", "PELKIN_TEST_SET"}) ::unsetenv(name);
+  Pipe out;
+  ProcessSpec spec;
+  spec.fds = {-1, out.write.get()};
+  spec.instead_of_exec = [&env](const ChildPlan& plan) {
+    ::close(plan.report);
+    (void)write_all(1, exec_program("/nonexistent/program", {"program"}, env).text + "\n");
+    (void)exec_program("/usr/bin/env", {"env"}, env);
+  };
+  auto started = start_process(spec);
+  ASSERT_TRUE(started) << started.error();
+  out.write = UniqueFd();
+  std::string printed;
+  char buffer[4096];
+  for (ssize_t n; (n = read_some(out.read.get(), buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  (void)reap(*started);
+  std::istringstream lines(printed);
+  std::string seen, line;
+  for (bool first = true; std::getline(lines, line); first = false)
+    if (first || line.starts_with("PELKIN_TEST_")) seen += line + "\n";
+  EXPECT_EQ(seen, "No such file or directory\nPELKIN_TEST_KEPT=kept\nPELKIN_TEST_SET=new\n");
 }
 
 }  // namespace

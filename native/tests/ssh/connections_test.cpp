@@ -166,6 +166,23 @@ TEST(SshConnect, ASessionItsCommandsCannotWakeIsRefused) {
   EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
 }
 
+// A session whose reader cannot start ends its connection and says why.
+TEST(SshConnect, ASessionWhoseReaderCannotStartEndsItsConnection) {
+  TestSshd sshd;
+  TestManager m;
+  std::string connected;
+  std::thread([&] {
+    // Threads cannot be made, on this thread alone, as at the system's limit.
+    namespace sc = pelkin::testing::seccomp;
+    connected = sc::install({sc::when(SYS_clone3), sc::fail_with(EAGAIN), sc::when(SYS_clone), sc::fail_with(EAGAIN)})
+                    ? answer(connect(m.manager, sshd.password_host("a")))
+                    : "no seccomp filter";
+  }).join();
+  EXPECT_EQ(connected, "连接失败: 无法启动会话的读取线程: Resource temporarily unavailable");
+  EXPECT_TRUE(sshd.log_shows(":11: Bye Bye")) << sshd.log();
+  EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "true")), "未连接到该主机");
+}
+
 TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
   TestSshd sshd;
   TestManager m;
@@ -175,16 +192,8 @@ TEST(SshConnect, ConcurrentConnectsLeaveOneSession) {
   for (auto& c : calls) EXPECT_EQ(answer(c.get()), "null");
   EXPECT_EQ(answer(testing::exec_and_wait(m.manager, "a", "echo one")), "\"one\"");
   // Three sessions were closed with a disconnect message, and one is open.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  auto closed = [&] {
-    std::string log = sshd.log();
-    std::size_t n = 0;
-    for (auto p = log.find(":11: Bye Bye"); p != std::string::npos; p = log.find(":11: Bye Bye", p + 1)) ++n;
-    return n;
-  };
-  while (closed() < 3 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(closed(), 3u);
+  EXPECT_TRUE(sshd.log_shows(":11: Bye Bye", 3));
+  EXPECT_EQ(sshd.log_count(":11: Bye Bye"), 3u);
 }
 
 TEST(SshHostKey, FirstKeyIsRecordedAndAChangedOneRefusedBeforeAuthentication) {

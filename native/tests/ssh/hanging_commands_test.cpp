@@ -47,14 +47,8 @@ class Calls {
   pelkin::testing::TestApp app_;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-  return n;
-}
-
 TEST(SshHangingCommands, HoldOnlyTheirOwnHostAndEndWhenItDisconnects) {
-  TestSshd sshd;
+  TestSshd sshd(100);  // more channels on one connection than a stock server allows
   Calls calls(testing::short_timeouts());
   auto hanging_host = sshd.password_host("hang");
   auto other_host = sshd.key_host("pkt_metrics", "id_ed25519", "other");
@@ -67,11 +61,8 @@ TEST(SshHangingCommands, HoldOnlyTheirOwnHostAndEndWhenItDisconnects) {
   for (int i = 0; i < hanging_count; ++i)
     hanging.push_back(calls.start(
         "ssh_exec", Json{{"hostId", "hang"}, {"command", i % 2 ? "tail -f /dev/null" : "read answer; echo never"}}));
-  auto until = std::chrono::steady_clock::now() + 30s;
-  while (count_of(sshd.log(), "Starting session: command for pkt_pw") < hanging_count &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(50ms);
-  ASSERT_EQ(count_of(sshd.log(), "Starting session: command for pkt_pw"), std::size_t(hanging_count));
+  ASSERT_TRUE(sshd.log_shows("Starting session: command for pkt_pw", hanging_count, 30s));
+  ASSERT_EQ(sshd.log_count("Starting session: command for pkt_pw"), std::size_t(hanging_count));
 
   // Another host's metrics, connect and test answer beside them.
   Json other = Json::parse(calls.answer("ssh_system_info", Json{{"hostId", "other"}}), nullptr, false);

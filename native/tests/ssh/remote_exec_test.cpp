@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "manager_fixture.h"
@@ -36,6 +38,14 @@ TEST(SshOutputText, DecodesOnceAndTrimsUnicodeWhiteSpace) {
   EXPECT_EQ(trim_white_space("\n \u2028"), "");
 }
 
+// What "seq 1 N" prints, told without printing it all.
+void expect_lines(const std::string& output, int n) {
+  std::string all;
+  for (int i = 1; i <= n; ++i) all += (i > 1 ? "\n" : "") + std::to_string(i);
+  EXPECT_TRUE(output == all) << output.size() << " of " << all.size() << " bytes, ending \""
+                             << output.substr(output.size() - std::min<std::size_t>(output.size(), 40)) << '"';
+}
+
 class SshExec : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null"); }
@@ -43,6 +53,22 @@ class SshExec : public ::testing::Test {
   TestSshd sshd;
   TestManager m;
 };
+
+// Commands that wait for a file the test makes, then print many packets of output.
+class Gate {
+ public:
+  Gate() { std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755)); }
+  std::string command() const {
+    return "while [ ! -e " + (dir_.path() / "open").string() + " ]; do sleep 0.05; done; seq 1 20000";
+  }
+  void open() const { std::ofstream(dir_.path() / "open").put('\n'); }
+  static void expect_whole(const std::string& output) { expect_lines(output, 20000); }
+
+ private:
+  testing::TempDir dir_;
+};
+
+constexpr const char* started_command = "Starting session: command for pkt_pw";
 
 TEST_F(SshExec, OutputInArrivalOrderTrimmedAndExitStatusIgnored) {
   EXPECT_EQ(run("echo one; sleep 0.2; echo two >&2; sleep 0.2; echo three"), "one\ntwo\nthree");
@@ -52,6 +78,9 @@ TEST_F(SshExec, OutputInArrivalOrderTrimmedAndExitStatusIgnored) {
   // A character split between two packets arrives whole.
   EXPECT_EQ(run("printf '\\344\\270'; sleep 0.3; printf '\\255'"), "中");
 }
+
+// The server reports the exit before the output its window held back.
+TEST_F(SshExec, OutputPastTheServersWindowArrivesWhole) { expect_lines(run("seq 1 200000"), 200000); }
 
 TEST_F(SshExec, OutputBeyondTheCapIsCut) {
   auto started = std::chrono::steady_clock::now();
@@ -80,6 +109,49 @@ TEST_F(SshExec, ShortCommandsRunBesideALongOne) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_EQ(long_one.wait_for(std::chrono::seconds(15)), std::future_status::ready);
   EXPECT_EQ(long_one.get(), "slow");
+}
+
+// A refused channel was once closed as though it were open: its end went to the
+// server's first channel, which lost its output, and the server then dropped the connection.
+TEST_F(SshExec, AtTheServersSessionLimitTheNextCommandIsRefusedAndTheOthersGoOn) {
+  Gate gate;
+  std::vector<std::future<std::string>> running;
+  for (int i = 0; i < 10; ++i) running.push_back(std::async(std::launch::async, [&] { return run(gate.command()); }));
+  ASSERT_TRUE(sshd.log_shows(started_command, 10, std::chrono::seconds(20)));
+
+  std::string refused = run("echo eleventh");
+  EXPECT_TRUE(refused.starts_with("error: 打开通道失败: Channel opening failure")) << refused;
+  gate.open();
+  for (auto& r : running) {
+    ASSERT_EQ(r.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    Gate::expect_whole(r.get());
+  }
+  EXPECT_EQ(run("echo still connected"), "still connected");
+}
+
+// A channel whose opening outlived its bound is answered at once, and kept until the
+// server confirms it: closing it before would end the running command's channel instead.
+TEST(SshExecBounds, AnOpeningPastItsBoundLeavesTheRunningCommandAlone) {
+  TestSshd sshd;
+  auto timeouts = testing::short_timeouts();
+  timeouts.request = std::chrono::seconds(1);
+  TestManager m(timeouts);
+  ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
+  auto run = [&](const std::string& command) { return answer(testing::exec_and_wait(m.manager, "a", command)); };
+  Gate gate;
+  auto running = std::async(std::launch::async, [&] { return run(gate.command()); });
+  ASSERT_TRUE(sshd.log_shows(started_command));
+
+  sshd.signal_connections(SIGSTOP);
+  std::string late = run("echo late");
+  sshd.signal_connections(SIGCONT);
+  EXPECT_EQ(late, "error: 打开通道失败: 等待服务器响应超时");
+  // The late channel is opened on the server and closed again.
+  EXPECT_TRUE(sshd.log_shows("channel 1: free: server-session")) << sshd.log();
+  gate.open();
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  Gate::expect_whole(running.get());
+  EXPECT_EQ(run("echo after"), "after");
 }
 
 TEST(SshKeepAlive, AnIdleSessionToALiveServerStaysOpen) {

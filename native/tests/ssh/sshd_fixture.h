@@ -65,8 +65,9 @@ class TempDir {
 
 class TestSshd {
  public:
-  explicit TestSshd(const std::string& host_key = "host_ed25519") {
-    for (int attempt = 0; attempt < 3 && pid_ == 0; ++attempt) try_start(free_port(), host_key);
+  // `max_sessions`: the channels the server allows a connection; 0 keeps the stock server's 10.
+  explicit TestSshd(int max_sessions = 0) : max_sessions_(max_sessions) {
+    for (int attempt = 0; attempt < 3 && pid_ == 0; ++attempt) try_start(free_port(), "host_ed25519");
     if (pid_ == 0) throw std::runtime_error("sshd did not start: " + failure_);
   }
   ~TestSshd() { stop(); }
@@ -87,11 +88,20 @@ class TestSshd {
   std::filesystem::path key(const std::string& name) const { return dir() / "keys" / name; }
   std::string log() const { return read_text(dir() / "sshd.log"); }
 
-  // Waits (bounded) until the log holds `text`.
-  bool log_shows(const std::string& text, std::chrono::milliseconds within = std::chrono::seconds(5)) const {
+  // How often the log holds `text`.
+  std::size_t log_count(const std::string& text) const {
+    std::string all = log();
+    std::size_t n = 0;
+    for (auto p = all.find(text); p != std::string::npos; p = all.find(text, p + 1)) ++n;
+    return n;
+  }
+
+  // Waits (bounded) until the log holds `text` `times` times.
+  bool log_shows(const std::string& text, std::size_t times = 1,
+                 std::chrono::milliseconds within = std::chrono::seconds(5)) const {
     auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
-      if (log().find(text) != std::string::npos) return true;
+      if (log_count(text) >= times) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -121,7 +131,8 @@ class TestSshd {
 
  private:
   void try_start(std::uint16_t port, const std::string& host_key) {
-    std::string command = "SSHD_OWNER_PID=" + std::to_string(::getpid()) + " timeout 60 " +
+    std::string command = "SSHD_OWNER_PID=" + std::to_string(::getpid()) +
+                          " SSHD_MAX_SESSIONS=" + std::to_string(max_sessions_) + " timeout 60 " +
                           (fixtures_dir() / "start_sshd.sh").string() + " " + dir().string() + " " +
                           std::to_string(port) + " " + host_key + " 2>&1";
     FILE* out = ::popen(command.c_str(), "r");
@@ -180,6 +191,7 @@ class TestSshd {
     pid_ = 0;
   }
 
+  int max_sessions_;
   TempDir dir_;
   pid_t pid_ = 0;
   std::uint16_t port_ = 0;

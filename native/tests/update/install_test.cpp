@@ -1,18 +1,24 @@
 // Unpacking and swapping in a package: what may not land outside the new
-// folder, the modes it lands with, a swap or a rollback that fails, and what
-// earlier updates left behind.
+// folder, the modes it lands with, a swap or a rollback that fails, what
+// earlier updates left behind, and the update lock of a user's install that
+// root started.
 #include "update/install.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
+#include "lib/fd_io.h"
+#include "lib/process.h"
 #include "signing.h"
 #include "update/package.h"
 #include "update/privileged_install.h"
@@ -276,6 +282,129 @@ TEST_F(Install, UnpacksIntoAFolderReachedThroughALink) {
   auto installed = install_bytes(make_package(release_entries("0.4.1")));
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(read_file(root / "apps" / "Pelkin" / "pelkin"), "#!/bin/sh\necho 0.4.1\n");
+}
+
+constexpr uid_t kNobody = 65534;
+
+std::string read_to_end(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read_some(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// The install of another user than root (nobody): a start as root (the tests
+// run as root) leaves its update lock theirs, and a file in the lock's place
+// that they cannot use says what to remove.
+class UserInstall : public Install {
+ protected:
+  void SetUp() override {
+    Install::SetUp();
+    for (const fs::path& folder : {root / "apps", install}) ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    lock = update_lock_file(install);
+  }
+
+  struct Ran {
+    std::string out, err;
+  };
+  // `body` run by the user nobody in a child: what it returns, and what it wrote to standard error.
+  static Ran as_user(const std::function<std::string()>& body) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {"no pipes", ""};
+    UniqueFd out_read(out[0]), out_write(out[1]), err_read(err[0]), err_write(err[1]);
+    ProcessSpec spec;
+    spec.fds = {-1, out_write.get(), err_write.get()};
+    spec.instead_of_exec = [&](const ChildPlan& plan) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+          ::setresuid(kNobody, kNobody, kNobody) != 0)
+        report_failure(plan.report, errno);
+      ::close(plan.report);
+      (void)write_all(STDOUT_FILENO, body());
+    };
+    auto pid = start_process(spec);
+    out_write = UniqueFd();
+    err_write = UniqueFd();
+    if (!pid) return {"not started: " + pid.error(), ""};
+    Ran ran{read_to_end(out_read.get()), read_to_end(err_read.get())};
+    (void)reap(*pid);
+    return ran;
+  }
+  // The user's update as far as its staging, which takes the lock.
+  std::string user_stages() const {
+    return as_user([this] {
+             auto staging = stage_for(install);
+             return staging ? std::string("staged") : staging.error();
+           })
+        .out;
+  }
+
+  static void root_only_file(const fs::path& path) {
+    write_file(path, "");
+    fs::permissions(path, fs::perms(0600));
+  }
+
+  static struct stat stat_of(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+  }
+
+  fs::path lock;
+};
+
+TEST_F(UserInstall, AStartAsRootLeavesTheLockTheUsers) {
+  auto held = lock_for_clean_up(install, nullptr);
+  ASSERT_TRUE(held) << "root cleans up the user's install under its lock";
+  struct stat st = stat_of(lock);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(user_stages(), "an update is already being installed") << "the one lock, while root holds it";
+  held.reset();
+  EXPECT_EQ(user_stages(), "staged");
+  EXPECT_TRUE(take_update_lock(install)) << "root takes the user's lock too";
+}
+
+TEST_F(UserInstall, AFileTheUserCannotUseAsTheLockSaysWhatToRemove) {
+  const std::string remove_it = "the update lock " + lock.string() +
+                                " is not a file of the install folder's owner alone; remove it and try again";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    bool root_gives_it_to_the_user;
+  };
+  const Case cases[] = {
+      {"root's own, as a start as root left it before", [&] { root_only_file(lock); }, true},
+      // Given to the user, the other name would be theirs too.
+      {"a link to another of root's files",
+       [&] {
+         root_only_file(root / "secret");
+         fs::create_hard_link(root / "secret", lock);
+       },
+       false},
+      {"a symbolic link", [&] { fs::create_symlink("/etc/passwd", lock); }, false},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    EXPECT_EQ(user_stages(), remove_it) << c.what;
+    Ran start = as_user([this] { return lock_for_clean_up(install, nullptr) ? "locked" : "none"; });
+    EXPECT_EQ(start.out, "none") << c.what;
+    EXPECT_EQ(start.err, "[Pelkin] " + remove_it + "\n") << c.what << ": the start says so too";
+
+    auto by_root = take_update_lock(install);
+    if (c.root_gives_it_to_the_user) {
+      ASSERT_TRUE(by_root) << c.what << ": " << by_root.error();
+      by_root = UniqueFd();
+      EXPECT_EQ(stat_of(lock).st_uid, kNobody) << c.what;
+      EXPECT_EQ(user_stages(), "staged") << c.what;
+    } else {
+      ASSERT_FALSE(by_root) << c.what;
+      EXPECT_EQ(by_root.error(), remove_it) << c.what;
+      EXPECT_EQ(stat_of(lock).st_uid, 0u) << c.what;
+    }
+    fs::remove(lock);
+    fs::remove(root / "secret");
+  }
 }
 
 }  // namespace

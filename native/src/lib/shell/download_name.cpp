@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/utf8.h"
+
 namespace pelkin {
 
 namespace {
@@ -50,12 +52,7 @@ NameParts split_name(std::string_view name) {
 std::string fit_name(NameParts parts, std::string_view number) {
   std::size_t room = kMaxNameBytes - number.size() - parts.extension.size();
   std::string_view stem = parts.stem;
-  if (stem.size() > room) {
-    auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(stem[at]) & 0xC0) == 0x80; };
-    std::size_t cut = room;
-    while (cut > 0 && room - cut < kLongestCharacter - 1 && continues(cut)) --cut;
-    stem = stem.substr(0, cut);
-  }
+  if (stem.size() > room) stem = stem.substr(0, utf8_character_start(stem, room));
   std::string name(stem);
   name += number;
   name += parts.extension;
@@ -72,8 +69,7 @@ std::string download_folder(const char* xdg_download_dir, std::string_view home)
 }
 
 std::string safe_download_name(std::string_view suggested) {
-  if (auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
-    suggested.remove_prefix(slash + 1);
+  if (auto slash = suggested.find_last_of("/\\"); slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
   std::string name;
   while (!suggested.empty()) {
     std::size_t control = control_character_at(suggested);
