@@ -319,6 +319,33 @@ describe('SSH view', { timeout: 120000 }, () => {
     }
   });
 
+  it('an output beyond the total of characters shows where its lines were left out, below its command', async () => {
+    const page = await openSsh();
+    try {
+      await connectHost(page);
+      await card(page).getByRole('button', { name: '终端' }).click();
+      // 300 lines of 9,995 characters: the newest 200 fill the 2,000,000 kept but for 1,000, so
+      // the lines before the output stay.
+      await page.evaluate(() => {
+        window.__fakeShell.answers.ssh_exec = Array.from({ length: 300 }, (_, i) => String(i).padEnd(9_995, '.')).join('\n');
+      });
+      const input = page.getByPlaceholder('输入命令...');
+      await input.fill('cat wide');
+      await input.press('Enter');
+      const lines = page.locator('.ssh-terminal__line');
+      await lines.filter({ hasText: /^299\./ }).waitFor({ timeout: 20000 });
+      await page.locator('.ssh-terminal__body').evaluate((el) => (el.scrollTop = 0));
+      await lines.filter({ hasText: '已连接到' }).waitFor();
+      const [opening, blank, command, mark, first] = await lines.allTextContents();
+      assert.deepEqual([opening, blank, command, mark], ['已连接到 root@10.0.0.5:22', '\u00a0', '$ cat wide', '… 已省略较早的 100 行输出 …']);
+      assert.equal(first, '100'.padEnd(9_995, '.'));
+      assert.equal(await page.locator('.ssh-terminal__line--left-out').textContent(), '… 已省略较早的 100 行输出 …');
+      assert.equal(await page.locator('.ssh-terminal__dropped').count(), 0);
+    } finally {
+      await page.close();
+    }
+  });
+
   it('a huge output keeps the terminal bounded: its newest lines, how many were left out, few elements', async () => {
     const page = await openSsh();
     try {

@@ -10,6 +10,13 @@ export const HEARTBEAT_ACK_EVENT = 'pong';
 
 type Timer = ReturnType<typeof setTimeout>;
 
+// Closes a socket its owner is done with: its handlers go first, so its closing reports nothing
+// (and starts no reconnect).
+export function closeQuietly(socket: WebSocket): void {
+  socket.onopen = socket.onclose = socket.onerror = socket.onmessage = null;
+  socket.close();
+}
+
 export class WebSocketClient {
   private ws: WebSocket | null = null;
   private readonly maxReconnect: number;
@@ -44,12 +51,8 @@ export class WebSocketClient {
     this.stopHeartbeat();
     this.cancelReconnect();
     this.messageQueue = [];
-    const ws = this.ws;
+    if (this.ws) closeQuietly(this.ws);
     this.ws = null;
-    if (ws) {
-      ws.onopen = ws.onclose = ws.onerror = ws.onmessage = null;
-      ws.close();
-    }
   }
 
   send(event: string, data: unknown): void {

@@ -4,6 +4,7 @@
 // service itself (the build's service base, or the page's own origin when the base is empty) and
 // inline or object addresses, which reach no host, load without the user asking.
 import { API_BASE_URL, pageLocation } from './addresses';
+import { reachesNoHost } from './image-address';
 
 function originOf(address: string): string | null {
   try {
@@ -19,7 +20,7 @@ const pageOrigin = (): string | null => {
 };
 
 export function loadsAtOnce(address: string, base: string = API_BASE_URL, page: string | null = pageOrigin()): boolean {
-  if (/^(?:data:image\/|blob:)/i.test(address.trim())) return true;
+  if (reachesNoHost(address)) return true;
   const own = base ? originOf(base) : page;
   return own !== null && own !== 'null' && originOf(address.trim()) === own;
 }

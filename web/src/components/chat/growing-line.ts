@@ -2,16 +2,17 @@
 // at every drawing costs the square of its length as it grows; past LONG_LINE characters the
 // parser draws it as these pieces of plain text until it ends, and as only the last piece
 // changes, a drawing then costs the same however long the line is.
-import type { Span } from './content';
+import { charBoundary } from '../../lib/char-boundary';
+
+// A piece as the span of plain text it is drawn as.
+export type TextPiece = { kind: 'text'; text: string };
 
 export const LONG_LINE = 8 * 1024;
 const PIECE = 4 * 1024;
 
-const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
-
 export class GrowingLine {
   // Full pieces as the spans they are drawn as, then the text after them.
-  private readonly full: Span[] = [];
+  private readonly full: TextPiece[] = [];
   private rest = '';
   length = 0;
 
@@ -19,9 +20,7 @@ export class GrowingLine {
     this.length += text.length;
     let from = 0;
     while (this.rest.length + text.length - from >= PIECE) {
-      let end = from + PIECE - this.rest.length;
-      // A piece never ends between the two halves of a character.
-      if (isHighSurrogate(text.charCodeAt(end - 1))) end -= 1;
+      const end = charBoundary(text, from + PIECE - this.rest.length);
       this.full.push({ kind: 'text', text: this.rest + text.slice(from, end) });
       this.rest = '';
       from = end;
@@ -34,7 +33,7 @@ export class GrowingLine {
   }
 
   // The line as plain text, its full pieces the same spans at every call.
-  pieces(): Span[] {
+  pieces(): TextPiece[] {
     return this.rest ? [...this.full, { kind: 'text', text: this.rest }] : [...this.full];
   }
 }

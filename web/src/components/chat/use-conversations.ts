@@ -2,6 +2,7 @@
 // happening becomes one event of the chat's steps, and this edge carries out the effects they
 // name: the reply sockets and their time limits, the plain requests, local storage, the status
 // island and the page's view. A streamed chunk is drawn at most once a frame.
+import { closeQuietly } from '@pelkin/api';
 import { useEffect, useMemo, useState } from 'react';
 import { useLatest } from '../../lib/use-latest';
 import { DynamicIsland } from '../../lib/island';
@@ -88,17 +89,13 @@ function createDriver(draw: (state: ChatState) => void, showView: { current: (vi
     for (const effect of step.effects) carryOut(effect);
   };
 
-  // Handlers go first, so the closing socket reports nothing.
+  // The closing socket reports nothing: its stream is over.
   const closeStream = (id: string) => {
     const stream = streams.get(id);
     if (!stream) return;
     streams.delete(id);
     clearTimeout(stream.timer);
-    const { socket } = stream;
-    if (socket) {
-      socket.onopen = socket.onmessage = socket.onerror = socket.onclose = null;
-      socket.close();
-    }
+    if (stream.socket) closeQuietly(stream.socket);
   };
 
   const openStream = (id: string, request: ReplyRequest) => {

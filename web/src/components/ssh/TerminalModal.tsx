@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { commandReply } from '../../lib/command-reply';
 import { text } from '../../lib/decode';
 import { invoke } from '../../lib/desktop-env';
@@ -6,7 +6,7 @@ import { textOf } from '../../lib/failure-text';
 import type { SshHost } from '../../lib/native-records';
 import { useNewestRequest } from '../../lib/newest-request';
 import { CloseIcon, TerminalIcon } from '../icons/Icons';
-import { address, appendLines, capLine, type AddedLines, droppedText, openingLog, outputRecord, type TerminalLog } from './terminal';
+import { address, appendLines, capLine, type AddedLines, droppedText, lineText, openingLog, outputRecord, type TerminalLog } from './terminal';
 import { useLineWindow } from './use-line-window';
 
 interface TerminalModalProps {
@@ -23,7 +23,8 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
   const inputRef = useRef<HTMLInputElement>(null);
   const request = useNewestRequest();
   // Only the lines in view (and a margin) are elements: an output can hold millions.
-  const shown = useLineWindow(body, list, log.lines, log.dropped);
+  const texts = useMemo(() => log.lines.map(lineText), [log.lines]);
+  const shown = useLineWindow(body, list, texts, log.start);
   const { follow } = shown;
 
   useEffect(() => inputRef.current?.focus(), []);
@@ -34,7 +35,7 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
     const command = input.trim();
     if (running || command === '') return;
     setInput('');
-    setLog((l) => appendLines(l, [capLine(`$ ${command}`)]));
+    setLog((l) => appendLines(l, { lines: [capLine(`$ ${command}`)], skipped: 0 }));
     setRunning(true);
     // Aborted when the terminal closes: its answer then goes nowhere.
     const signal = request.next();
@@ -45,7 +46,7 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
       record = { lines: [capLine(`错误: ${textOf(error)}`), ''], skipped: 0 };
     }
     if (signal.aborted) return;
-    setLog((l) => appendLines(l, record.lines, record.skipped));
+    setLog((l) => appendLines(l, record));
     setRunning(false);
   };
 
@@ -62,8 +63,11 @@ export function TerminalModal({ host, onClose }: TerminalModalProps) {
         <div className="ssh-terminal__body" ref={body} onScroll={shown.onScroll}>
           {log.dropped > 0 && <div className="ssh-terminal__dropped">{droppedText(log.dropped)}</div>}
           <div ref={list} style={{ paddingTop: shown.before, paddingBottom: shown.after }}>
-            {log.lines.slice(shown.first, shown.end).map((line, i) => (
-              <div key={log.dropped + shown.first + i} className="ssh-terminal__line">
+            {texts.slice(shown.first, shown.end).map((line, i) => (
+              <div
+                key={log.start + shown.first + i}
+                className={typeof log.lines[shown.first + i] === 'string' ? 'ssh-terminal__line' : 'ssh-terminal__line ssh-terminal__line--left-out'}
+              >
                 {line === '' ? '\u00a0' : line}
               </div>
             ))}

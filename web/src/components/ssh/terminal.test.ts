@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { appendLines, capLine, cutText, droppedText, outputRecord, tailLines, TERMINAL_BOUNDS, type TerminalLog } from './terminal';
+import {
+  appendLines,
+  capLine,
+  cutText,
+  droppedText,
+  lineText,
+  outputRecord,
+  tailLines,
+  TERMINAL_BOUNDS,
+  type TerminalBounds,
+  type TerminalLine,
+  type TerminalLog,
+} from './terminal';
 
 describe('the last lines of an output', () => {
   it.each([
@@ -26,18 +38,34 @@ describe('the last lines of an output', () => {
 });
 
 describe('the terminal log', () => {
-  const log: TerminalLog = { lines: ['已连接到 root@h:22', ''], dropped: 0 };
+  // The opening lines: 14 characters, then none.
+  const log: TerminalLog = { lines: ['已连接到 root@h:22', ''], dropped: 0, start: 0 };
+  const ran = (output: string, bounds: TerminalBounds) =>
+    appendLines(appendLines(log, { lines: ['$ x'], skipped: 0 }, bounds), outputRecord(output, bounds), bounds);
+  const lineBound = (lines: number) => ({ ...TERMINAL_BOUNDS, lines });
+  const charBound = (chars: number) => ({ ...TERMINAL_BOUNDS, chars });
+  const sevens = 'aaaaaaa\nbbbbbbb\nccccccc';
 
-  it.each([
-    ['an output within the bound', 'bin\nboot', 10, ['已连接到 root@h:22', '', '$ ls', 'bin', 'boot', ''], 0],
-    ['no output', '', 10, ['已连接到 root@h:22', '', '$ ls', '(无输出)', ''], 0],
-    ['older lines dropped first', 'bin\nboot', 5, ['', '$ ls', 'bin', 'boot', ''], 1],
-    ['an output beyond the bound keeps its end and the closing line', '1\n2\n3\n4\n5\n6', 4, ['4', '5', '6', ''], 6],
-  ])('%s', (_case, output, max, lines, dropped) => {
-    const bounds = { ...TERMINAL_BOUNDS, lines: max };
-    const record = outputRecord(output, bounds);
-    const after = appendLines(appendLines(log, ['$ ls'], 0, bounds), record.lines, record.skipped, bounds);
-    expect(after).toEqual({ lines, dropped });
+  it.each<[string, string, TerminalBounds, TerminalLine[], number, number]>([
+    ['an output within the bounds', 'bin\nboot', lineBound(10), ['已连接到 root@h:22', '', '$ x', 'bin', 'boot', ''], 0, 0],
+    ['no output', '', lineBound(10), ['已连接到 root@h:22', '', '$ x', '(无输出)', ''], 0, 0],
+    ['older lines dropped first', 'bin\nboot', lineBound(5), ['', '$ x', 'bin', 'boot', ''], 1, 1],
+    ['an output beyond the line bound keeps its end; the lines before it go too', '1\n2\n3\n4\n5\n6', lineBound(4),
+      ['4', '5', '6', ''], 6, 4],
+    // The output keeps 14 of its 21 characters; the opening line goes, the command's stays.
+    ['the character bound leaves out the start of an output where it was', sevens, charBound(20),
+      ['', '$ x', { leftOut: 1 }, 'bbbbbbb', 'ccccccc', ''], 1, 1],
+    ['an output that fills the character bound takes the lines before it along', sevens, charBound(14),
+      ['bbbbbbb', 'ccccccc', ''], 4, 4],
+  ])('%s', (_case, output, bounds, lines, dropped, start) => {
+    expect(ran(output, bounds)).toEqual({ lines, dropped, start });
+  });
+
+  it('a mark that comes first joins the count above all kept lines', () => {
+    const before = ran(sevens, charBound(20));
+    const after = appendLines(before, { lines: ['$ y'], skipped: 0 }, { ...charBound(20), lines: 5 });
+    expect(after).toEqual({ lines: ['bbbbbbb', 'ccccccc', '', '$ y'], dropped: 4, start: 4 });
+    expect(before.lines.map(lineText).slice(2, 3)).toEqual(['… 已省略较早的 1 行输出 …']);
   });
 
   // Lines of at most 4 characters; the mark of a cut line counts towards the total.
@@ -60,14 +88,14 @@ describe('the terminal log', () => {
   });
 
   it('the log drops its oldest lines beyond the total of characters', () => {
-    const after = appendLines({ lines: ['aaaa', 'bb'], dropped: 3 }, ['cccc', 'dddd'], 1, { ...nineInAll, chars: 10 });
-    expect(after).toEqual({ lines: ['bb', 'cccc', 'dddd'], dropped: 5 });
+    const after = appendLines({ lines: ['aaaa', 'bb'], dropped: 3, start: 3 }, { lines: ['cccc', 'dddd'], skipped: 0 }, { ...nineInAll, chars: 10 });
+    expect(after).toEqual({ lines: ['bb', 'cccc', 'dddd'], dropped: 4, start: 4 });
   });
 
   it('counts dropped lines across commands and says how many', () => {
     let current = log;
-    for (let i = 0; i < 3; i++) current = appendLines(current, ['a', 'b', 'c'], 0, { ...TERMINAL_BOUNDS, lines: 4 });
-    expect(current).toEqual({ lines: ['c', 'a', 'b', 'c'], dropped: 7 });
+    for (let i = 0; i < 3; i++) current = appendLines(current, { lines: ['a', 'b', 'c'], skipped: 0 }, lineBound(4));
+    expect(current).toEqual({ lines: ['c', 'a', 'b', 'c'], dropped: 7, start: 7 });
     expect(droppedText(4_000_001)).toBe('… 已省略较早的 4,000,001 行输出 …');
   });
 });

@@ -1,6 +1,7 @@
 // Lines of the terminal modal. A terminal keeps only its newest lines, each cut to a length, up
 // to a total of characters: one command can print millions of lines (`yes`) or one line of
 // hundreds of megabytes, and every kept character costs memory and work on each change.
+import { charBoundary } from '../../lib/char-boundary';
 import type { SshHost } from '../../lib/native-records';
 
 export interface TerminalBounds {
@@ -15,11 +16,18 @@ export const TERMINAL_BOUNDS: TerminalBounds = { lines: 5000, lineChars: 10_000,
 
 export const address = (host: Pick<SshHost, 'username' | 'host'>) => `${host.username}@${host.host}`;
 
+// A kept line, or the mark of lines left out at its place: the character bound can leave out the
+// start of an output while the lines before that output stay.
+export type TerminalLine = string | { leftOut: number };
+
 export interface TerminalLog {
   // The oldest lines first, within TERMINAL_BOUNDS.
-  lines: readonly string[];
+  lines: readonly TerminalLine[];
   // How many lines were left out before the first kept one.
   dropped: number;
+  // The number of the first kept line, marks counted as one: a line keeps its number (and with it
+  // its measured height) while older ones go.
+  start: number;
 }
 
 // Lines to add, with how many lines came before them that are left out.
@@ -32,6 +40,8 @@ export const droppedText = (count: number) => `… 已省略较早的 ${count.to
 
 export const cutText = (count: number) => `… 此行已省略 ${count.toLocaleString('en-US')} 个字符 …`;
 
+export const lineText = (line: TerminalLine) => (typeof line === 'string' ? line : droppedText(line.leftOut));
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -42,15 +52,19 @@ const detached = (text: string) => decoder.decode(encoder.encode(text));
 // The line's first `max` characters and the mark of how many more it had.
 export function capLine(line: string, max = TERMINAL_BOUNDS.lineChars): string {
   if (line.length <= max) return line;
-  // Not between the halves of a surrogate pair.
-  const end = /[\uD800-\uDBFF]/.test(line[max - 1]) ? max - 1 : max;
+  const end = charBoundary(line, max);
   return `${detached(line.slice(0, end))} ${cutText(line.length - end)}`;
 }
 
-const charsOf = (lines: readonly string[]) => lines.reduce((sum, line) => sum + line.length, 0);
+// A mark is no output: it counts towards the line bound only.
+const charsIn = (line: TerminalLine) => (typeof line === 'string' ? line.length : 0);
+
+const charsOf = (lines: readonly TerminalLine[]) => lines.reduce((sum, line) => sum + charsIn(line), 0);
+
+const linesOf = (lines: readonly TerminalLine[]) => lines.reduce((sum, line) => sum + (typeof line === 'string' ? 1 : line.leftOut), 0);
 
 export function openingLog(host: SshHost): TerminalLog {
-  return { lines: [`已连接到 ${address(host)}:${host.port}`, ''], dropped: 0 };
+  return { lines: [`已连接到 ${address(host)}:${host.port}`, ''], dropped: 0, start: 0 };
 }
 
 const previousLineFeed = (text: string, before: number) => (before <= 0 ? -1 : text.lastIndexOf('\n', before - 1));
@@ -67,14 +81,17 @@ export function tailLines(text: string, max: number): AddedLines {
   return { lines: text.slice(cut + 1).split('\n'), skipped };
 }
 
-// `added` after the log's lines, `skipped` more lines left out before them, and the oldest beyond
-// the bounds dropped.
-export function appendLines(log: TerminalLog, added: readonly string[], skipped = 0, bounds = TERMINAL_BOUNDS): TerminalLog {
-  const lines = [...log.lines, ...added];
+// The added lines after the log's, marked where lines were left out before them, and the oldest
+// beyond the bounds dropped.
+export function appendLines(log: TerminalLog, added: AddedLines, bounds = TERMINAL_BOUNDS): TerminalLog {
+  const lines: TerminalLine[] = [...log.lines, ...(added.skipped > 0 ? [{ leftOut: added.skipped }] : []), ...added.lines];
   let over = Math.max(0, lines.length - bounds.lines);
   let chars = charsOf(lines) - charsOf(lines.slice(0, over));
-  while (over < lines.length && chars > bounds.chars) chars -= lines[over++].length;
-  return { lines: over > 0 ? lines.slice(over) : lines, dropped: log.dropped + skipped + over };
+  while (over < lines.length && chars > bounds.chars) chars -= charsIn(lines[over++]);
+  // A mark left first joins the count above all kept lines.
+  while (over < lines.length && typeof lines[over] !== 'string') over++;
+  const dropped = log.dropped + linesOf(lines.slice(0, over));
+  return { lines: over > 0 ? lines.slice(over) : lines, dropped, start: log.start + over };
 }
 
 // What one command's output adds: its lines (or "(无输出)"), each cut to its bound, and the empty

@@ -9,18 +9,20 @@ interface ClickToLoadImageProps {
   // The view's classes of the image and of the link in its place.
   className: string;
   linkClassName: string;
-  // A click the view remembers from an earlier drawing, and where it hears of a new one.
+  // A click the view remembers from an earlier drawing of this `url`, and where it hears of a new one.
   asked?: boolean;
   onAsk?: () => void;
 }
 
 export function ClickToLoadImage({ url, alt, className, linkClassName, asked: askedBefore = false, onAsk }: ClickToLoadImageProps) {
-  const [asked, setAsked] = useState(askedBefore);
-  if (asked || loadsAtOnce(url)) return <img className={className} src={url} alt={alt} loading="lazy" />;
+  // The address clicked: a click loads that one only, though the view may draw this image with
+  // another address later (a chat's line groups shift, a sub-task's image changes).
+  const [askedFor, setAskedFor] = useState<string | null>(null);
+  if (askedBefore || askedFor === url || loadsAtOnce(url)) return <img className={className} src={url} alt={alt} loading="lazy" />;
   const load = (event: MouseEvent) => {
     event.preventDefault();
     onAsk?.();
-    setAsked(true);
+    setAskedFor(url);
   };
   return (
     <a className={linkClassName} href={url} title={url} onClick={load}>

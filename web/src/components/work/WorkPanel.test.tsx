@@ -43,34 +43,38 @@ afterEach(() => {
 });
 
 describe('Work view', () => {
-  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; a frame that moves the run restarts the count, an open or a repeated frame does not', async () => {
+  it('reconnects after 1, 2, 4, 8 and 16 s, then fails; any frame restarts the count, an open does not', async () => {
     vi.useFakeTimers();
     vi.stubGlobal('fetch', vi.fn(() => reply(200, '{"data":{"taskId":"t 1"}}')));
     render(<WorkPanel model="m" />);
     await startRun();
     expect(last().url).toMatch(/\/api\/work\/ws\?taskId=t%201$/);
-    last().open();
-    last().drop();
-    expect(screen.getByText('重连中')).toBeTruthy();
-    await act(() => vi.advanceTimersByTimeAsync(1000));
-    last().open();
-    last().send({ type: 'status', status: 'executing' }); // the count starts again
-    for (const delay of [1000, 2000, 4000, 8000, 16000]) {
+    const reopensAfter = async (delay: number) => {
       const before = FakeSocket.all.length;
-      last().open();
-      // As a service that tells each new socket where the run stands.
-      last().send({ type: 'status', status: 'executing' });
-      last().drop();
       await act(() => vi.advanceTimersByTimeAsync(delay - 1));
       expect(FakeSocket.all.length).toBe(before);
       await act(() => vi.advanceTimersByTimeAsync(1));
       expect(FakeSocket.all.length).toBe(before + 1);
+    };
+    // As a service that tells each new socket where the run stands, and drops it now and then.
+    for (let round = 0; round < 3; round++) {
+      last().open();
+      last().send({ type: 'status', status: 'executing' });
+      last().drop();
+      expect(screen.getByText('重连中')).toBeTruthy();
+      await reopensAfter(1000);
+    }
+    // Then sockets that open and drop at once: the count goes on from the last frame's drop.
+    for (const delay of [2000, 4000, 8000, 16000]) {
+      last().open();
+      last().drop();
+      await reopensAfter(delay);
     }
     last().drop();
     expect(screen.getByText('实时连接断开，已达到最大重试次数。')).toBeTruthy();
     expect(screen.getByText('已断开')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(60000));
-    expect(FakeSocket.all.length).toBe(7);
+    expect(FakeSocket.all.length).toBe(8);
   });
 
   it('a done frame ends the run once, with the rendered result', async () => {

@@ -45,8 +45,10 @@ describe('run steps', () => {
     ['opened shows the socket open and keeps the reconnect count', 'waiting', { type: 'opened' }, { conn: 'open' }, undefined],
     ['a frame restarts the reconnect count', 'waiting', frame({ type: 'status', status: 'aggregating' }),
       { attempts: 0, state: task('aggregating') }, undefined],
-    ['a frame of no known type keeps the count', 'waiting', frame({ type: 'ping' }), {}, undefined],
-    ['a frame that changes nothing keeps the count', 'waiting', frame({ type: 'status', status: 'executing' }), {}, undefined],
+    ['a frame that repeats the status restarts the count too', 'waiting', frame({ type: 'status', status: 'executing' }),
+      { attempts: 0 }, undefined],
+    ['a frame of no known type restarts the count and changes nothing else', 'waiting', frame({ type: 'ping' }), { attempts: 0 }, undefined],
+    ['a frame that is not JSON restarts the count', 'waiting', { type: 'frame', data: 'not json' }, { attempts: 0 }, undefined],
     ['a status frame moves the phase', 'open', frame({ type: 'status', status: 'aggregating' }),
       { state: task('aggregating') }, undefined],
     ['a done frame ends the run and hands on its result', 'open', frame({ type: 'done', result: '# R' }),
@@ -93,17 +95,13 @@ describe('run steps', () => {
     expect([0, 1, 2, 3, 4, 5, 6].map(reconnectDelay)).toEqual([1000, 2000, 4000, 8000, 16000, null, null]);
   });
 
-  it('a socket that repeats what the run holds before it drops is given up just the same', () => {
-    const repeat = () => [frame({ type: 'status', status: 'executing' }), frame({ type: 'subtasks', subtasks: executing.state?.subtasks })];
-    const { run, effects } = dropAfterOpen(executing, 8, repeat);
-    expect(effects).toEqual([...BACK_OFF, { type: 'close' }]);
-    expect(run).toMatchObject(GIVEN_UP);
-  });
-
-  it('a socket that moves the run before it drops starts the back-off again each time', () => {
-    const progress = (n: number) => [frame({ type: 'subtask_update', subtaskId: 'a', result: `part ${n}` })];
-    const { run, effects } = dropAfterOpen(executing, 8, progress);
+  it.each<[string, (n: number) => RunEvent[]]>([
+    ['progress', (n) => [frame({ type: 'subtask_update', subtaskId: 'a', result: `part ${n}` })]],
+    ['the status it already sent', () => [frame({ type: 'status', status: 'executing' })]],
+    ['the list the run holds', () => [frame({ type: 'subtasks', subtasks: executing.state?.subtasks })]],
+  ])('a socket that carries %s before it drops starts the back-off again each time', (_name, between) => {
+    const { run, effects } = dropAfterOpen(executing, 8, between);
     expect(effects).toEqual(Array(8).fill(BACK_OFF[0]));
-    expect(run).toMatchObject({ running: true, attempts: 0 });
+    expect(run).toMatchObject({ running: true, attempts: 0, state: { status: 'executing' } });
   });
 });

@@ -9,8 +9,8 @@ export const MAX_RETRIES_TEXT = '实时连接断开，已达到最大重试次�
 export interface Run {
   running: boolean;
   conn: ConnStatus;
-  // Reconnects since a frame last moved the run. Neither an open nor a frame that changes nothing
-  // counts: a service that opens, repeats what it sent and drops would otherwise be retried for ever.
+  // Reconnects since a socket last carried a frame. An open alone does not count: a service that
+  // accepts the socket and drops it at once would otherwise be retried for ever.
   attempts: number;
   taskId: string;
   state: WorkTaskState | null;
@@ -81,10 +81,14 @@ export function runStep(run: Run, event: RunEvent): RunStep {
     case 'opened':
       return { run: { ...run, conn: 'open' } };
     case 'frame': {
+      if (!run.state) return { run };
+      // Whatever it carries, a socket that speaks is up: a long run whose socket drops now and then
+      // goes on.
+      const heard = run.attempts === 0 ? run : { ...run, attempts: 0 };
       const frame = parseFrame(event.data);
-      if (!frame || !run.state) return { run };
+      if (!frame) return { run: heard };
       const { state, end } = applyFrame(run.state, frame);
-      if (!end) return state === run.state ? { run } : { run: { ...run, attempts: 0, state } };
+      if (!end) return { run: state === run.state ? heard : { ...heard, state } };
       return { run: ended(run, state), effect: { type: 'close', result: end === 'done' ? (state.result ?? '') : undefined } };
     }
     case 'closed': {

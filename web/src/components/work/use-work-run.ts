@@ -1,5 +1,6 @@
 // Carries out a Work run's effects: the run request, the progress socket and the reconnect timer.
 // Every outside callback feeds one event to the run's steps and does what the step names.
+import { closeQuietly } from '@pelkin/api';
 import { useEffect, useRef } from 'react';
 import { REQUEST_FAILED, textOf } from '../../lib/failure-text';
 import { useNewestRequest } from '../../lib/newest-request';
@@ -26,12 +27,8 @@ export function useWorkRun(onResult: ((result: string) => void) | undefined): Wo
   // (handlers first, so the closing socket starts no reconnect) and a waiting retry.
   const close = () => {
     request.abort();
-    const open = socket.current;
+    if (socket.current) closeQuietly(socket.current);
     socket.current = null;
-    if (open) {
-      open.onopen = open.onmessage = open.onerror = open.onclose = null;
-      open.close();
-    }
     clearTimeout(timer.current);
     timer.current = undefined;
   };
