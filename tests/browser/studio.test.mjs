@@ -65,7 +65,7 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
     });
   });
 
-  it('lists providers again once the engine runs, and sends a typed key only after starting the engine', async () => {
+  it('lists providers again once the engine runs, keeping the selection, and sends a typed key only after starting the engine', async () => {
     const notRunning = { error: '数字人引擎服务未运行，请先启动引擎' };
     const answers = {
       ...RUNNING,
@@ -78,7 +78,8 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
     };
     await openStudio(answers, async (page) => {
       await page.locator('.dh-log__lines', { hasText: '加载云端提供商失败: 数字人引擎服务未运行，请先启动引擎' }).waitFor();
-      await setAnswer(page, 'dh_list_cloud_providers', [{ ...PROVIDER, configured: false }]);
+      // A configured provider listed after the selected one does not take the selection.
+      await setAnswer(page, 'dh_list_cloud_providers', [{ ...PROVIDER, configured: false }, { ...PROVIDER, id: 'did', name: 'D-ID' }]);
       await page.getByTitle('引擎设置').click();
       await page.locator('.dh-settings').getByRole('button', { name: '启动引擎' }).click();
       await page.locator('.dh-status__value', { hasText: '通义万相' }).waitFor();
@@ -97,6 +98,8 @@ describe('studio view in the desktop', { timeout: 180000 }, () => {
       const [configure] = await shellCalls(page, 'dh_configure_cloud_provider');
       assert.deepEqual(configure.args, { providerId: 'aliyun_wan', config: { api_key: 'sk-typed' } });
       assert.match(await logText(page), /✓ aliyun_wan 配置成功/);
+      await renderSettled(page);
+      assert.equal(await page.locator('.dh-status__row', { hasText: '提供商' }).locator('.dh-status__value').innerText(), '通义万相');
     });
   });
 

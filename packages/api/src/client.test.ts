@@ -89,9 +89,10 @@ describe('unwrap', () => {
   it.each([
     { name: 'success with data', envelope: { success: true, data: [1] }, result: [1] },
     { name: 'success without data', envelope: { success: true }, result: undefined },
+    { name: 'a body without success', envelope: { data: { id: 'p1' } }, result: { id: 'p1' } },
     { name: 'no envelope (a bodiless reply)', envelope: undefined, result: undefined },
   ])('resolves: $name', ({ envelope, result }) => {
-    expect(unwrap(envelope)).toEqual(result);
+    expect(unwrap(envelope as never)).toEqual(result);
   });
 
   it.each([
@@ -106,6 +107,11 @@ describe('unwrap', () => {
   it.each(['null', '3', '[]'])('an operation whose body is no envelope (%s) rejects with the failure text', async (body) => {
     server.reply = () => ({ status: 200, body });
     await expect(client().projects.get('x')).rejects.toThrow(new Error('请求失败'));
+  });
+
+  it('an operation whose body has no success resolves with its data', async () => {
+    server.reply = () => ({ status: 200, body: '{"data":{"id":"p1"}}' });
+    await expect(client().projects.get('x')).resolves.toEqual({ id: 'p1' });
   });
 
   it('operations reject with the envelope error and pass HTTP errors through', async () => {

@@ -31,13 +31,13 @@ export const STREAM_CHUNK_EVENT = 'server:chat:stream';
 export const STREAM_ERROR_EVENT = 'server:error';
 export const CHAT_SEND_EVENT = 'client:chat:send';
 
-// The envelope's data, or a rejection with the service's error text. A bodiless reply (204) has
-// no envelope: the service has said the call succeeded, so it resolves with no value, as an
-// envelope with `success` true and no `data` does. Any other body without `success` (JSON null,
-// a number, a list) is a failure without a text of its own.
+// The envelope's data; only `success` false rejects, with the service's error text. A bodiless
+// reply (204) has no envelope: the service has said the call succeeded, so it resolves with no
+// value. A body that is no JSON object (null, a number, a list) is no envelope: a failure without
+// a text of its own.
 export function unwrap<T>(response: VelquorResponse<T> | null | undefined): T | undefined {
   if (response === undefined) return undefined;
-  if (response === null || !response.success) {
+  if (response === null || typeof response !== 'object' || Array.isArray(response) || response.success === false) {
     throw new Error((typeof response?.error === 'string' && response.error) || '请求失败');
   }
   return response.data;

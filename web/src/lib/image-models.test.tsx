@@ -16,7 +16,7 @@ describe('useImageModels', () => {
     const { result } = renderHook(() => useImageModels('https://svc', 'b', emptyList));
     expect(result.current.loading).toBe(true);
     await act(async () => {});
-    expect(seen[0].url).toBe('https://svc/api/image/models');
+    expect([seen[0].url, seen[0].init.headers]).toEqual(['https://svc/api/image/models', { Accept: 'application/json' }]);
     expect(result.current.models.map((m) => m.id)).toEqual(ids);
     expect(result.current.model).toBe(chosen);
     expect(result.current.loading).toBe(false);

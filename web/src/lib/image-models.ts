@@ -48,7 +48,7 @@ export function useImageModels(
       setLoading(false);
     };
     setLoading(true);
-    getJson('/api/image/models', { base, signal: controller.signal }).then(
+    getJson('/api/image/models', { base, signal: controller.signal, acceptJson: true }).then(
       (body) => {
         // A bodiless reply holds no list: a failure, not an empty list.
         if (body === undefined) return install(FALLBACK_MODELS);

@@ -25,19 +25,37 @@ function itemAddress(item: unknown): string | null {
   return fields.url ?? fields.imageUrl ?? fields.image ?? (data === undefined ? null : `data:image/png;base64,${data}`);
 }
 
+// How a view reads an image reply; the image view and the canvas read them differently.
+export interface ImageReading {
+  // The keys, in order, whose first array holds the items.
+  lists: readonly string[];
+  // Where `data` is an object instead: the keys, in order, whose first array there holds them.
+  dataLists: readonly string[];
+  // Whether a reply that is only a text is an address.
+  bareText: boolean;
+}
+
+export const IMAGE_VIEW_READING: ImageReading = {
+  lists: ['images', 'urls', 'results', 'data'],
+  dataLists: ['urls', 'images', 'results'],
+  bareText: false,
+};
+
+export const CANVAS_READING: ImageReading = { lists: ['images', 'data', 'results'], dataLists: [], bareText: true };
+
 const firstArray = (source: Record<string, unknown>, keys: readonly string[]): unknown[] | undefined =>
   keys.map((k) => source[k]).find(Array.isArray);
 
-// Every image address of a reply, in its order. Addresses of other schemes than web, inline image
-// and object addresses are dropped, so a reply of only such addresses holds no image.
-export function normalizeImages(reply: unknown): string[] {
+// Every image address of a reply, in its order; an object holding none of the lists is one item.
+// Addresses of other schemes than web, inline image and object addresses are dropped, so a reply
+// of only such addresses holds no image.
+export function normalizeImages(reply: unknown, reading: ImageReading): string[] {
   let items: unknown[];
   if (Array.isArray(reply)) items = reply;
   else if (isRecord(reply))
     items =
-      firstArray(reply, ['images', 'urls', 'results', 'data']) ??
-      (isRecord(reply.data) ? firstArray(reply.data, ['urls', 'images', 'results']) : undefined) ?? [reply];
-  else items = [reply];
+      firstArray(reply, reading.lists) ?? (isRecord(reply.data) ? firstArray(reply.data, reading.dataLists) : undefined) ?? [reply];
+  else items = reading.bareText ? [reply] : [];
   return items.map(itemAddress).filter(isImageAddress);
 }
 
@@ -62,12 +80,13 @@ export function readImageModels(reply: unknown): ImageModel[] {
 
 const REFUSAL_KEYS = ['message', 'error', 'detail'];
 
-// The image addresses of a generation or edit request, which waits as long as generation may; a
-// refusal rejects with the reply's `message`, `error` or `detail` (else the status), a reply
-// without any image with its own text.
-export async function requestImageAddresses(path: string, body: object, options: ServiceOptions): Promise<string[]> {
-  const reply = await postJson(path, body, { limitMs: TIME_LIMITS.generationMs, ...options }).catch(refusedAs(REFUSAL_KEYS));
-  const addresses = normalizeImages(reply);
+// The image addresses of a generation or edit request, read as the view reads them, which waits
+// as long as generation may; a refusal rejects with the reply's `message`, `error` or `detail`
+// (else the status), a reply without any image with its own text.
+export async function requestImageAddresses(path: string, body: object, reading: ImageReading, options: ServiceOptions): Promise<string[]> {
+  const sent = { limitMs: TIME_LIMITS.generationMs, acceptJson: true, ...options };
+  const reply = await postJson(path, body, sent).catch(refusedAs(REFUSAL_KEYS));
+  const addresses = normalizeImages(reply, reading);
   if (addresses.length === 0) throw new Error(NO_IMAGE_RETURNED);
   return addresses;
 }

@@ -73,11 +73,23 @@ describe('the road to the web service', () => {
     form.append('file', new Blob(['x']), 'a.png');
     await postForm('/api/ok', form, { base });
     const [get, json, multipart] = seen.slice(from);
-    expect([get.method, get.url, get.headers.accept, get.headers['content-type']]).toEqual(['GET', '/api/ok', 'application/json', undefined]);
+    expect([get.method, get.url, get.headers['content-type']]).toEqual(['GET', '/api/ok', undefined]);
     expect([json.method, json.headers['content-type'], json.body]).toEqual(['POST', 'application/json', '{"task":"t"}']);
     expect(multipart.headers['content-type']).toMatch(/^multipart\/form-data; boundary=/);
     expect(multipart.body).toContain('filename="a.png"');
     expect(seen.slice(from).map((r) => r.headers.authorization)).toEqual([undefined, undefined, undefined]);
+  });
+
+  // Without an Accept of the page's the service sees the one fetch sends of its own.
+  it.each([
+    ['a GET names no Accept', () => getJson('/api/ok', { base }), '*/*'],
+    ['a JSON post names no Accept', () => postJson('/api/ok', {}, { base }), '*/*'],
+    ['a GET that accepts JSON names it', () => getJson('/api/ok', { base, acceptJson: true }), 'application/json'],
+    ['a JSON post that accepts JSON names it', () => postJson('/api/ok', {}, { base, acceptJson: true }), 'application/json'],
+  ])('%s', async (_name, send, accept) => {
+    const from = seen.length;
+    await send();
+    expect(seen.slice(from).map((r) => r.headers.accept)).toEqual([accept]);
   });
 
   it('rejects when no reply arrives: an unreachable service, the caller\'s abort', async () => {

@@ -13,23 +13,25 @@ export interface ServiceOptions {
   signal?: AbortSignal;
   // Milliseconds; by default the limit of the request's kind (a form is an upload).
   limitMs?: number;
+  // Names the JSON it accepts: only the image service's requests do.
+  acceptJson?: boolean;
 }
 
-// The views send no token and only the headers their requests name.
-const ACCEPT_JSON = { Accept: 'application/json' };
-const SEND_JSON = { 'Content-Type': 'application/json', Accept: 'application/json' };
+// The views send no token and only the headers their requests name: a JSON body its type.
+const JSON_BODY = { 'Content-Type': 'application/json' };
+type Sent = Pick<TransportRequest, 'method' | 'body'> & { headers?: Record<string, string> };
 
-type Sent = Pick<TransportRequest, 'method' | 'headers' | 'body'>;
-
-function send(path: string, sent: Sent, kindLimitMs: number, { base = API_BASE_URL, signal, limitMs = kindLimitMs }: ServiceOptions) {
-  return sendRequest<unknown>(serviceUrl(path, base), { ...sent, signal, timeout: limitMs });
+function send(path: string, sent: Sent, kindLimitMs: number, options: ServiceOptions) {
+  const { base = API_BASE_URL, signal, limitMs = kindLimitMs, acceptJson = false } = options;
+  const headers = acceptJson ? { ...sent.headers, Accept: 'application/json' } : sent.headers;
+  return sendRequest<unknown>(serviceUrl(path, base), { ...sent, headers, signal, timeout: limitMs });
 }
 
 export const getJson = (path: string, options: ServiceOptions = {}): Promise<unknown> =>
-  send(path, { method: 'GET', headers: ACCEPT_JSON }, TIME_LIMITS.requestMs, options);
+  send(path, { method: 'GET' }, TIME_LIMITS.requestMs, options);
 
 export const postJson = (path: string, body: unknown, options: ServiceOptions = {}): Promise<unknown> =>
-  send(path, { method: 'POST', headers: SEND_JSON, body: JSON.stringify(body) }, TIME_LIMITS.requestMs, options);
+  send(path, { method: 'POST', headers: JSON_BODY, body: JSON.stringify(body) }, TIME_LIMITS.requestMs, options);
 
 // A multipart form; the browser sets its content type with the boundary.
 export const postForm = (path: string, form: FormData, options: ServiceOptions = {}): Promise<unknown> =>

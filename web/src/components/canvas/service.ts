@@ -1,7 +1,7 @@
 // The canvas's requests to the web service: a generation onto the canvas and an edit (inpaint or
 // outpaint) of a layer, each answered by the first image address of its reply. The model list is
 // the shared one of lib/image-models.
-import { requestImageAddresses } from '../../lib/image-reply';
+import { CANVAS_READING, requestImageAddresses } from '../../lib/image-reply';
 
 export interface GenerateRequest {
   prompt: string;
@@ -18,7 +18,7 @@ export interface EditRequest {
 }
 
 async function firstImage(path: string, body: object, base: string, signal: AbortSignal): Promise<string> {
-  const [first] = await requestImageAddresses(path, body, { base, signal });
+  const [first] = await requestImageAddresses(path, body, CANVAS_READING, { base, signal });
   return first;
 }
 

@@ -2,7 +2,7 @@
 import { ChevronDownIcon } from '../icons/Icons';
 import { ModelMenu } from '../ui/ModelMenu';
 import { CHOOSE_MODEL, LOADING_MODELS_DOTS } from '../ui/model-menu-text';
-import type { ModelInfo } from './service';
+import type { ModelInfo } from './wire-records';
 
 interface ModelPickerProps {
   models: readonly ModelInfo[];

@@ -1,15 +1,9 @@
 // The chat's web-service requests: the model list, uploads and the plain reply request. All go to
 // the build's service base; the streamed reply's socket lies under the same base.
-import type { AIModel } from '@pelkin/api';
 import { serviceSocketUrl } from '../../lib/addresses';
 import { getJson, postForm, postJson, whateverStatus } from '../../lib/service-fetch';
 import { TIME_LIMITS } from '../../lib/time-limits';
-import { decodeModelList, decodePostedReply, decodeUpload } from './wire-records';
-
-// One model of the service's list; the service may mark a model as local, which is not shown.
-export interface ModelInfo extends AIModel {
-  isLocal?: boolean;
-}
+import { decodeModelList, decodePostedReply, decodeUpload, type ModelInfo, type UploadOutcome } from './wire-records';
 
 export interface ReplyRequest {
   message: string;
@@ -27,11 +21,6 @@ export async function requestModels(signal?: AbortSignal): Promise<ModelInfo[]> 
     return [];
   }
 }
-
-export type UploadOutcome =
-  | { kind: 'stored'; url: string; name: string | undefined; category: string | undefined }
-  | { kind: 'refused' }
-  | { kind: 'unavailable' };
 
 // The service's answer to one upload; unavailable when no reply arrives.
 export async function requestUpload(file: File): Promise<UploadOutcome> {

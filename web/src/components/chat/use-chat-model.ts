@@ -2,7 +2,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNewestRequest } from '../../lib/newest-request';
 import { useLatest } from '../../lib/use-latest';
-import { requestModels, type ModelInfo } from './service';
+import { requestModels } from './service';
+import type { ModelInfo } from './wire-records';
 
 export interface ChatModel {
   models: ModelInfo[];

@@ -1,8 +1,14 @@
-// The records the chat receives from the web service, decoded where they enter: the model list,
-// an upload's answer, the plain reply and the streamed reply's socket frames. A field of another
-// type takes its default; a model without a text id and name is left out of the list.
+// The records the chat receives from the web service, each typed beside its reader and decoded
+// where it enters: the model list, an upload's answer, the plain reply and the streamed reply's
+// socket frames. A field of another type takes its default; a model without a text id and name is
+// left out of the list.
+import type { AIModel } from '@pelkin/api';
 import { boolean, decode, decodeJson, lenient, listOf, optional, record, text, withDefault, type Decoder } from '../../lib/decode';
-import type { ModelInfo, UploadOutcome } from './service';
+
+// One model of the service's list; the service may mark a model as local, which is not shown.
+export interface ModelInfo extends AIModel {
+  isLocal?: boolean;
+}
 
 const modelInfo: Decoder<ModelInfo> = record({
   id: text,
@@ -29,6 +35,11 @@ const uploadReply = record({
   success: lenient(boolean),
   data: withDefault(record({ url: lenient(text), originalName: lenient(text), category: lenient(text) }), {}),
 });
+
+export type UploadOutcome =
+  | { kind: 'stored'; url: string; name: string | undefined; category: string | undefined }
+  | { kind: 'refused' }
+  | { kind: 'unavailable' };
 
 // An upload's answer: stored with its address, refused (`success` false, whatever the status),
 // or unavailable (a refused status otherwise, or a body that cannot be used).

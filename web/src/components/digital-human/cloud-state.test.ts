@@ -15,19 +15,28 @@ const provider = (id: string, configured: boolean, models: string[] = []): Cloud
 const LISTED: CloudState = { ...INITIAL_CLOUD, providers: [provider('aliyun_wan', false, ['emo']), provider('did', false, ['d1', 'd2'])] };
 const THREE = [provider('a', false), provider('b', true), provider('c', true)];
 const context = { desktop: true, cloud: true, text: '字'.repeat(101) };
+const LISTS: CloudEffect[] = [{ type: 'list-providers' }, { type: 'list-styles' }];
+const shown: CloudEvent = { type: 'shown', desktop: true, cloud: true };
+const after = (events: CloudEvent[]) => events.reduce((s, e) => cloudStep(s, e).state, INITIAL_CLOUD);
 
 describe('cloud set-up', () => {
   it.each<[string, CloudState, CloudEvent, Partial<CloudState>, CloudEffect[]]>([
-    ['cloud mode shown in the desktop loads the lists', INITIAL_CLOUD, { type: 'shown', desktop: true, cloud: true }, {},
-      [{ type: 'list-providers', pickConfigured: true }, { type: 'list-styles' }]],
-    ['local mode loads nothing', INITIAL_CLOUD, { type: 'shown', desktop: true, cloud: false }, {}, []],
+    ['entering cloud mode in the desktop loads the lists for a pick', INITIAL_CLOUD, { type: 'shown', desktop: true, cloud: true },
+      { onScreen: true, pickPending: true }, LISTS],
+    ['shown again while on screen (the engine came up) reads them again', { ...INITIAL_CLOUD, onScreen: true },
+      { type: 'shown', desktop: true, cloud: true }, {}, LISTS],
+    ['local mode loads nothing and leaves cloud mode', { ...INITIAL_CLOUD, onScreen: true }, { type: 'shown', desktop: true, cloud: false },
+      { onScreen: false }, []],
     ['a browser loads nothing', INITIAL_CLOUD, { type: 'shown', desktop: false, cloud: true }, {}, []],
-    ['the first configured provider is selected on a first load', INITIAL_CLOUD,
-      { type: 'providers-listed', providers: THREE, pickConfigured: true }, { providers: THREE, providerId: 'b', cloudModel: 'emo' }, []],
-    ['a reload keeps the selection', INITIAL_CLOUD,
-      { type: 'providers-listed', providers: THREE, pickConfigured: false }, { providers: THREE }, []],
-    ['no configured provider keeps the selection', INITIAL_CLOUD,
-      { type: 'providers-listed', providers: THREE.slice(0, 1), pickConfigured: true }, { providers: THREE.slice(0, 1) }, []],
+    ['the list after entering selects the first configured provider', { ...INITIAL_CLOUD, pickPending: true },
+      { type: 'providers-listed', providers: THREE }, { providers: THREE, providerId: 'b', cloudModel: 'emo', pickPending: false }, []],
+    ['a list read again keeps a listed selection', { ...INITIAL_CLOUD, providerId: 'a' },
+      { type: 'providers-listed', providers: THREE }, { providers: THREE }, []],
+    ['a list read again without the selection selects the first configured', INITIAL_CLOUD,
+      { type: 'providers-listed', providers: THREE }, { providers: THREE, providerId: 'b' }, []],
+    ['no configured provider keeps the selection', { ...INITIAL_CLOUD, pickPending: true },
+      { type: 'providers-listed', providers: THREE.slice(0, 1) }, { providers: THREE.slice(0, 1), pickPending: false }, []],
+    ['a failed list ends the pick', { ...INITIAL_CLOUD, pickPending: true }, { type: 'providers-failed' }, { pickPending: false }, []],
     ['choosing a provider with models selects its first', LISTED, { type: 'provider-chosen', id: 'did' }, { providerId: 'did', cloudModel: 'd1' }, []],
     ['choosing one without models keeps the model', LISTED, { type: 'provider-chosen', id: 'heygen' }, { providerId: 'heygen', cloudModel: 'emo' }, []],
     ['a text asks the estimate for its length', LISTED, { type: 'estimate-wanted', context }, {},
@@ -56,5 +65,19 @@ describe('cloud set-up', () => {
     expect(cloudChoice(state)).toEqual({ providerId: 'did', modelName: 'd2', resolution: '1080p', optimize: false, scriptStyle: 'lively', llmApiKey: 'sk-llm' });
     expect(state.providerKey).toBe('sk-did');
     expect(selectedProvider(state)?.id).toBe('did');
+  });
+
+  // The engine comes up on mount, or during a run, while cloud mode is shown: the lists load again.
+  const listed = (providers: CloudProvider[]): CloudEvent => ({ type: 'providers-listed', providers });
+  const chosen = (id: string): CloudEvent => ({ type: 'provider-chosen', id });
+  it.each<[string, CloudEvent[], string]>([
+    ['the engine found running on mount, before the first list came, still picks', [shown, shown, listed(THREE)], 'b'],
+    ['the engine started by a run after the first list failed keeps the run\'s provider',
+      [shown, { type: 'providers-failed' }, shown, listed([provider('aliyun_wan', false), ...THREE])], 'aliyun_wan'],
+    ['the engine started again keeps the chosen provider', [shown, listed(THREE), chosen('c'), shown, listed(THREE)], 'c'],
+    ['entering cloud mode again picks again',
+      [shown, listed(THREE), chosen('a'), { type: 'shown', desktop: true, cloud: false }, shown, listed(THREE)], 'b'],
+  ])('%s', (_name, events, selected) => {
+    expect(after(events).providerId).toBe(selected);
   });
 });

@@ -15,6 +15,11 @@ export interface CloudState {
   scriptStyle: string;
   styles: ScriptStyle[];
   estimate: CostEstimate | null;
+  // Cloud mode was on screen at the last `shown`: a `shown` while it still is reads the lists again.
+  onScreen: boolean;
+  // The lists were asked for on entering cloud mode and no provider list has come since: the next
+  // one picks the first configured provider. Any other list keeps the selection while it lists it.
+  pickPending: boolean;
 }
 
 export const INITIAL_CLOUD: CloudState = {
@@ -28,6 +33,8 @@ export const INITIAL_CLOUD: CloudState = {
   scriptStyle: 'natural',
   styles: [],
   estimate: null,
+  onScreen: false,
+  pickPending: false,
 };
 
 // Where the view stands: what the set-up's requests depend on besides the set-up itself.
@@ -49,10 +56,10 @@ export type CloudChoiceEvent =
 
 export type CloudEvent =
   | CloudChoiceEvent
-  // Cloud mode entered, or the engine became running: the lists load again.
+  // Cloud mode entered, or the engine became running while it is on screen: the lists load again.
   | { type: 'shown'; desktop: boolean; cloud: boolean }
-  // pickConfigured: the first configured provider becomes the selected one.
-  | { type: 'providers-listed'; providers: CloudProvider[]; pickConfigured: boolean }
+  | { type: 'providers-listed'; providers: CloudProvider[] }
+  | { type: 'providers-failed' }
   | { type: 'styles-listed'; styles: ScriptStyle[] }
   // The speech text, the mode, the provider or the model changed.
   | { type: 'estimate-wanted'; context: CloudContext }
@@ -60,7 +67,7 @@ export type CloudEvent =
   | { type: 'estimated'; estimate: CostEstimate | null };
 
 export type CloudEffect =
-  | { type: 'list-providers'; pickConfigured: boolean }
+  | { type: 'list-providers' }
   | { type: 'list-styles' }
   | { type: 'ask-estimate'; providerId: string; modelName: string; durationSeconds: number }
   // Drops the estimate still being asked.
@@ -88,13 +95,20 @@ export const cloudChoice = (state: CloudState): CloudChoice => ({
 
 export function cloudStep(state: CloudState, event: CloudEvent): CloudStep {
   switch (event.type) {
-    case 'shown':
-      if (!event.desktop || !event.cloud) return only(state);
-      return { state, effects: [{ type: 'list-providers', pickConfigured: true }, { type: 'list-styles' }] };
-    case 'providers-listed': {
-      const configured = event.pickConfigured ? event.providers.find((p) => p.configured) : undefined;
-      return only({ ...state, providers: event.providers, providerId: configured?.id ?? state.providerId });
+    case 'shown': {
+      if (!event.desktop || !event.cloud) return only({ ...state, onScreen: false });
+      const pickPending = state.pickPending || !state.onScreen;
+      return { state: { ...state, onScreen: true, pickPending }, effects: [{ type: 'list-providers' }, { type: 'list-styles' }] };
     }
+    case 'providers-listed': {
+      const { providers } = event;
+      // A run may already have gone with the selection: a list read again does not move it.
+      const kept = !state.pickPending && providers.some((p) => p.id === state.providerId);
+      const configured = kept ? undefined : providers.find((p) => p.configured);
+      return only({ ...state, providers, providerId: configured?.id ?? state.providerId, pickPending: false });
+    }
+    case 'providers-failed':
+      return only({ ...state, pickPending: false });
     case 'styles-listed':
       return only({ ...state, styles: event.styles });
     case 'provider-chosen': {

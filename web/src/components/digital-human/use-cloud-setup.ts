@@ -40,14 +40,17 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
     };
 
     // Its caller gets the list even when a newer load has come since; only the newest is shown.
-    const loadProviders = async (pickConfigured: boolean): Promise<CloudProvider[] | null> => {
+    const loadProviders = async (): Promise<CloudProvider[] | null> => {
       const signal = providerLoads.next();
       try {
         const providers = await commandReply('dh_list_cloud_providers', cloudProviders, invoke('dh_list_cloud_providers'));
-        if (!signal.aborted) send({ type: 'providers-listed', providers, pickConfigured });
+        if (!signal.aborted) send({ type: 'providers-listed', providers });
         return providers;
       } catch (error) {
-        if (!signal.aborted) reporter.current.log(`加载云端提供商失败: ${textOf(error)}`);
+        if (!signal.aborted) {
+          send({ type: 'providers-failed' });
+          reporter.current.log(`加载云端提供商失败: ${textOf(error)}`);
+        }
         return null;
       }
     };
@@ -70,7 +73,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
     const carryOut = (effect: CloudEffect) => {
       switch (effect.type) {
         case 'list-providers':
-          void loadProviders(effect.pickConfigured);
+          void loadProviders();
           return;
         case 'list-styles': {
           const signal = styleLoads.next();
@@ -101,7 +104,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
         log(`✗ 配置失败: ${reason}`);
         return;
       }
-      await loadProviders(false);
+      await loadProviders();
     };
 
     return { send, loadProviders, configure };
@@ -119,7 +122,7 @@ export function useCloudSetup({ desktop, mode, text, runningEpoch }: CloudView, 
     provider: selectedProvider(state),
     choice: cloudChoice(state),
     choose: setup.send,
-    loadProviders: () => setup.loadProviders(false),
+    loadProviders: setup.loadProviders,
     configure: setup.configure,
   };
 }

@@ -2,7 +2,7 @@
 // The model list is the shared one of lib/image-models.
 import { refusedAs } from '../../lib/failure-text';
 import { isImageAddress } from '../../lib/image-address';
-import { requestImageAddresses } from '../../lib/image-reply';
+import { IMAGE_VIEW_READING, requestImageAddresses } from '../../lib/image-reply';
 import { isRecord } from '../../lib/json-reply';
 import { postForm } from '../../lib/service-fetch';
 import type { GenParams } from './types';
@@ -27,7 +27,7 @@ export function generationRequest(params: GenParams): { path: string; body: Reco
 // The addresses of the new images; rejects with the text the view shows.
 export async function requestImages(params: GenParams, base: string, signal: AbortSignal): Promise<string[]> {
   const { path, body } = generationRequest(params);
-  return requestImageAddresses(path, body, { base, signal });
+  return requestImageAddresses(path, body, IMAGE_VIEW_READING, { base, signal });
 }
 
 const present = (value: unknown) => value !== undefined && value !== null;

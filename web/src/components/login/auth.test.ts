@@ -16,7 +16,7 @@ describe('authenticate', () => {
     expect(seen).toHaveLength(1);
     expect(seen[0].url).toBe(path);
     expect(seen[0].init.method).toBe('POST');
-    expect(seen[0].init.headers).toMatchObject({ 'Content-Type': 'application/json' });
+    expect(seen[0].init.headers).toEqual({ 'Content-Type': 'application/json' });
     expect(JSON.parse(seen[0].init.body as string)).toStrictEqual(body);
   });
 
