@@ -61,8 +61,14 @@ class Gate {
   std::string command() const {
     return "while [ ! -e " + (dir_.path() / "open").string() + " ]; do sleep 0.05; done; seq 1 20000";
   }
-  void open() const { std::ofstream(dir_.path() / "open").put('\n'); }
-  static void expect_whole(const std::string& output) { expect_lines(output, 20000); }
+  // Opens the gate: each command then answers with its whole output.
+  void open_for(std::vector<std::future<std::string>>& running) const {
+    std::ofstream(dir_.path() / "open").put('\n');
+    for (auto& r : running) {
+      ASSERT_EQ(r.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+      expect_lines(r.get(), 20000);
+    }
+  }
 
  private:
   testing::TempDir dir_;
@@ -121,11 +127,7 @@ TEST_F(SshExec, AtTheServersSessionLimitTheNextCommandIsRefusedAndTheOthersGoOn)
 
   std::string refused = run("echo eleventh");
   EXPECT_TRUE(refused.starts_with("error: 打开通道失败: Channel opening failure")) << refused;
-  gate.open();
-  for (auto& r : running) {
-    ASSERT_EQ(r.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    Gate::expect_whole(r.get());
-  }
+  gate.open_for(running);
   EXPECT_EQ(run("echo still connected"), "still connected");
 }
 
@@ -139,7 +141,8 @@ TEST(SshExecBounds, AnOpeningPastItsBoundLeavesTheRunningCommandAlone) {
   ASSERT_EQ(to_text(*connect(m.manager, sshd.password_host("a"))), "null");
   auto run = [&](const std::string& command) { return answer(testing::exec_and_wait(m.manager, "a", command)); };
   Gate gate;
-  auto running = std::async(std::launch::async, [&] { return run(gate.command()); });
+  std::vector<std::future<std::string>> running;
+  running.push_back(std::async(std::launch::async, [&] { return run(gate.command()); }));
   ASSERT_TRUE(sshd.log_shows(started_command));
 
   sshd.signal_connections(SIGSTOP);
@@ -148,9 +151,7 @@ TEST(SshExecBounds, AnOpeningPastItsBoundLeavesTheRunningCommandAlone) {
   EXPECT_EQ(late, "error: 打开通道失败: 等待服务器响应超时");
   // The late channel is opened on the server and closed again.
   EXPECT_TRUE(sshd.log_shows("channel 1: free: server-session")) << sshd.log();
-  gate.open();
-  ASSERT_EQ(running.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-  Gate::expect_whole(running.get());
+  gate.open_for(running);
   EXPECT_EQ(run("echo after"), "after");
 }
 
