@@ -83,11 +83,10 @@ class CommandJob final : public Session::Job {
       step_by_ = limits_.deadline;
     }
     if (collected_.ended || collected_.cut) return over(output());
-    if (collected_.exited && (!exit_seen_ || collected_.bytes.size() > drained_)) {
+    if (collected_.exited && drained_ != collected_.bytes.size()) {
       // The server reports the exit as soon as the command ends, ahead of the output its
       // window still holds back: that follows up to the end of data, each chunk within
       // the request bound of the one before.
-      exit_seen_ = true;
       drained_ = collected_.bytes.size();
       step_by_ = earlier(limits_.deadline, now + limits_.request);
     }
@@ -134,8 +133,8 @@ class CommandJob final : public Session::Job {
   ExecDone done_;
   Stage stage_ = Stage::opening;
   std::optional<SteadyTime> step_by_;  // the deadline of the present stage
-  bool exit_seen_ = false;             // the exit status was taken in: the rest of the output drains
-  std::size_t drained_ = 0;            // bytes held when the drain's bound was last set
+  // Once the exit status came: the bytes held when the bound on the rest of the output was last set.
+  std::optional<std::size_t> drained_;
   ssh_channel channel_ = nullptr;
   Collected collected_;
   ssh_channel_callbacks_struct callbacks_{};
