@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { before, describe, it } from 'node:test';
-import { openApp, signedIn, USER_A } from '../harness/app-page.mjs';
+import { openApp, pauseClockAhead, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { SERVICE_BASE } from '../harness/service-host.mjs';
 import { REPO_ROOT } from '../harness/site.mjs';
@@ -175,7 +175,7 @@ describe('image generation view', { timeout: 90000 }, () => {
       await card.getByRole('button', { name: '下载', exact: true }).click();
 
       const opened = () => page.evaluate(() => window.__opened);
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+      await pauseClockAhead(page);
       await page.clock.fastForward(IMAGE_LOAD_MS - 2000);
       await page.waitForTimeout(300);
       assert.deepEqual(await opened(), [], 'still waiting short of the limit');

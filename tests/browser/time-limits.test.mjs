@@ -3,7 +3,7 @@
 // is Playwright's (page.clock), so the limits are crossed by moving it, not by waiting them out.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { openApp, sendChat, signedIn, USER_A } from '../harness/app-page.mjs';
+import { openApp, pauseClockAhead, sendChat, signedIn, USER_A } from '../harness/app-page.mjs';
 import { useSiteAndBrowser } from '../harness/browser-suite.mjs';
 import { SERVICE_BASE } from '../harness/service-host.mjs';
 import { createWebService, neverAnswer } from '../harness/web-service.mjs';
@@ -138,7 +138,7 @@ describe('service time limits', { timeout: 240000 }, () => {
         await busy(page).waitFor();
         // Short of the limit the view still waits; past it, it has given up. The chat's limit starts
         // once its streamed attempt has failed, which the stand-in makes happen at once.
-        await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+        await pauseClockAhead(page);
         await page.clock.fastForward(limit - 2000);
         await page.waitForTimeout(300);
         assert.equal(await busy(page).count(), 1, 'still waiting short of the limit');

@@ -28,6 +28,18 @@ export async function openApp(browser, site, { storage = {}, shell, clock = fals
   return page;
 }
 
+// Stops the page's clock just ahead of its present time. On a loaded machine that time can pass
+// before the call lands, which the clock refuses ("Cannot fast-forward to the past"): ask again.
+export async function pauseClockAhead(page) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+    } catch (error) {
+      if (attempt === 5 || !String(error).includes('fast-forward to the past')) throw error;
+    }
+  }
+}
+
 export const signedIn = (user, extra = {}) => ({ pelkin_user: user, pelkin_token: 'token', ...extra });
 
 export async function sendChat(page, text) {
